@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Quillet needs to build, run and test, skipping
+# those already present. Uses sudo when not run as root.
+set -euo pipefail
+
+packages=(
+  # build
+  build-essential cmake ninja-build pkg-config
+  zlib1g-dev libjpeg62-turbo-dev libdeflate-dev libtiff-dev
+  qt6-base-dev qt6-image-formats-plugins libgtest-dev
+  # office export through LibreOffice
+  libreofficekit-dev libreoffice-writer-nogui libreoffice-impress-nogui
+  # fonts for Chinese text in the window and in office documents
+  fonts-wqy-microhei fonts-noto-cjk
+  # independent PDF readers used as oracles by the tests, and the test display
+  qpdf poppler-utils mupdf-tools xvfb xauth
+  # sanitizer and fuzzing builds
+  clang libclang-rt-14-dev
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+echo "Installing: ${missing[*]}"
+$sudo apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"

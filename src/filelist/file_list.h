@@ -1,0 +1,48 @@
+#pragma once
+// The ordered list of input files and the operations that change it. The
+// window shows it row for row; the list itself knows nothing of widgets.
+#include <string>
+#include <vector>
+
+namespace quillet {
+
+enum class MoveDirection { Up, Down, Top, Bottom };
+
+// True when two paths name the same list entry. Linux file systems tell
+// A.pdf from a.pdf, so paths compare exactly there; a Windows build folds
+// ASCII case.
+bool SameListEntry(const std::u16string& a, const std::u16string& b);
+
+// Appends the convertible files directly inside `folder` to `batch`, grouped
+// by extension in the order of SupportedExtensions (matched ignoring ASCII case).
+void ScanFolder(const std::u16string& folder, std::vector<std::u16string>& batch);
+
+// At most 12 texts, each without trailing line ends plus one "\n", then a count
+// line when there are more.
+std::u16string ListSummary(const std::vector<std::u16string>& texts);
+
+class FileList {
+public:
+    const std::vector<std::u16string>& Entries() const { return entries_; }
+    std::size_t Size() const { return entries_.size(); }
+    bool Empty() const { return entries_.empty(); }
+
+    // Expands folders, drops paths that do not exist, sorts the batch by file
+    // name and appends the paths not yet listed. Returns how many were added.
+    int AddPaths(const std::vector<std::u16string>& batch);
+
+    // The settings restore: appends the path unless it is already listed; no
+    // sorting, no kind test. Returns whether it was appended.
+    bool AppendRestored(const std::u16string& path);
+
+    void RemoveSelected(const std::vector<int>& selectedRows);
+    void Clear() { entries_.clear(); }
+
+    // Moves the selected rows; returns the rows to select afterwards.
+    std::vector<int> MoveSelected(MoveDirection direction, const std::vector<int>& selectedRows);
+
+private:
+    std::vector<std::u16string> entries_;
+};
+
+}  // namespace quillet

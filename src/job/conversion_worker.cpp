@@ -1,0 +1,2 @@
+#include "job/conversion_worker.h"
+// The worker arrives with the conversion spine.

@@ -1,0 +1,46 @@
+#pragma once
+// One press of the convert button: converts every listed file, then places the
+// results beside their sources or merges them, and ends with one summary.
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace quillet {
+
+struct ConvertJob {
+    std::vector<std::u16string> files;  // a copy of the list at the start
+    bool merge = false;
+    std::u16string mergeName;           // as typed, possibly empty
+};
+
+// What the job ended with, beyond the text the window shows.
+struct JobOutcome {
+    std::u16string statusWord;  // the summary box's title
+    std::u16string message;     // the summary box's text
+    int failCount = 0;          // inputs that failed to convert or to be placed
+    int skippedCount = 0;       // merge: inputs the merger skipped
+    bool mergeFailed = false;   // merge: nothing was written
+};
+
+// How the worker reaches its front end (the window or the command line). Both
+// calls come from the worker's thread; a front end forwards them as it needs.
+class JobReporter {
+public:
+    virtual ~JobReporter() = default;
+    virtual void PostProgress(std::u16string text) = 0;
+    // Called exactly once, as the last act of the job, with
+    // statusWord + "\n" + message and the outcome it was made from.
+    virtual void PostJobDone(std::u16string text, const JobOutcome& outcome) = 0;
+};
+
+// Runs the whole job on the calling thread.
+void ConversionWorker(std::unique_ptr<ConvertJob> job, JobReporter& reporter);
+
+// Starts ConversionWorker on a new thread, which takes the job. Returns false
+// (and leaves the job with the caller) when the thread cannot be created. The
+// reporter must outlive the thread; the caller joins it.
+bool StartConversionThread(std::unique_ptr<ConvertJob>& job, JobReporter& reporter,
+                           std::thread& thread);
+
+}  // namespace quillet

@@ -1,0 +1,35 @@
+#pragma once
+// The merger's entry point: several PDF files become one PDF 1.4 file with a
+// fresh catalog and page tree and one bookmark per input that gave pages.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace quillet {
+
+enum class MergeStatus : std::int32_t {
+    Ok = 0,
+    NoInput = 1,
+    WriteFailed = 3,
+    NoPages = 4,
+};
+
+struct MergeResult {
+    MergeStatus status = MergeStatus::Ok;
+    std::int32_t pageCount = 0;
+    std::int32_t bookmarkCount = 0;
+    std::vector<std::u16string> mergedFiles;
+    std::vector<std::u16string> log;
+};
+
+// `titles` may be shorter than `inputs`; missing or empty titles come from the
+// file names. The output is written completely to a temporary file beside it
+// and renamed into place, replacing an existing file only then.
+MergeStatus MergePdfs(const std::vector<std::u16string>& inputs,
+                      const std::vector<std::u16string>& titles,
+                      const std::u16string& output, MergeResult& result);
+
+// The bookmark title for a path: its file name without the last extension.
+std::u16string TitleFromPath(const std::u16string& path);
+
+}  // namespace quillet

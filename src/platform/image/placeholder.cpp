@@ -1,0 +1,1 @@
+// Replaced when the image stand-ins arrive.
