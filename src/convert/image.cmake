@@ -1,0 +1,2 @@
+target_sources(quillet_convert PRIVATE ${CMAKE_CURRENT_LIST_DIR}/image_to_pdf.cpp)
+target_link_libraries(quillet_convert PRIVATE quillet_platform_image)

@@ -1,0 +1,1 @@
+# Image writer tests arrive with the writer.

@@ -1,0 +1,1 @@
+# Office export tests arrive with the export.
