@@ -14,7 +14,9 @@ enum class MoveDirection { Up, Down, Top, Bottom };
 bool SameListEntry(const std::u16string& a, const std::u16string& b);
 
 // Appends the convertible files directly inside `folder` to `batch`, grouped
-// by extension in the order of SupportedExtensions (matched ignoring ASCII case).
+// by extension in the order of SupportedExtensions (matched ignoring ASCII case);
+// within a group the names are in code-unit order, whatever order the file
+// system lists them in. Subfolders are not entered.
 void ScanFolder(const std::u16string& folder, std::vector<std::u16string>& batch);
 
 // At most 12 texts, each without trailing line ends plus one "\n", then a count
