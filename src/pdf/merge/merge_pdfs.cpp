@@ -1,0 +1,89 @@
+#include "pdf/merge/merge_pdfs.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "pdf/merge/merge_log.h"
+#include "pdf/merge/merged_file.h"
+#include "pdf/merge/page_collection.h"
+#include "pdf/merge/pdf_merger.h"
+#include "pdf/reader/pdf_document.h"
+#include "platform/files.h"
+
+namespace quillet {
+namespace {
+
+bool LoadInputs(PdfMerger& merger, const std::vector<std::u16string>& inputs,
+                const std::vector<std::u16string>& titles) {
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        const std::u16string& path = inputs[i];
+        PdfDocument document;
+        if (!document.Open(path)) {
+            LogNote(u"[PdfMerger] 跳过无法解析的文件: %s (%s)\n", {path, document.error});
+            continue;
+        }
+        std::size_t before = merger.kids.size();
+        if (!CollectDocumentPages(merger, document, path)) {
+            LogNote(u"[PdfMerger] 未找到页面: %s\n", {path});
+            continue;
+        }
+        std::u16string title = i < titles.size() && !titles[i].empty() ? titles[i] : TitleFromPath(path);
+        merger.bookmarks.push_back(Bookmark{std::move(title), merger.kids[before].refNum});
+        merger.mergedFiles.push_back(path);
+    }
+    return !merger.kids.empty();
+}
+
+// True when `output` names one of the inputs: the merge must never replace an
+// input file.
+bool OutputIsAnInput(const std::u16string& output, const std::vector<std::u16string>& inputs) {
+    std::error_code error;
+    std::filesystem::path target(NativePath(output));
+    if (!std::filesystem::exists(target, error)) return false;
+    for (const std::u16string& input : inputs) {
+        if (input == output) return true;
+        if (std::filesystem::equivalent(target, std::filesystem::path(NativePath(input)), error)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::u16string TitleFromPath(const std::u16string& path) {
+    std::size_t slash = path.find_last_of(u"\\/");
+    std::u16string name = slash == std::u16string::npos ? path : path.substr(slash + 1);
+    std::size_t dot = name.rfind(u'.');
+    if (dot != std::u16string::npos && dot > 0) name.resize(dot);
+    return name;
+}
+
+MergeStatus MergePdfs(const std::vector<std::u16string>& inputs, const std::vector<std::u16string>& titles,
+                      const std::u16string& output, MergeResult& result) {
+    result = MergeResult{};
+    if (inputs.empty() || output.empty()) {
+        result.status = MergeStatus::NoInput;
+        return result.status;
+    }
+    MergeLog.clear();
+    ReadMergeDebugSwitch();
+
+    PdfMerger merger;
+    if (!LoadInputs(merger, inputs, titles)) {
+        result.log = MergeLog;
+        result.status = MergeStatus::NoPages;
+        return result.status;
+    }
+    if (OutputIsAnInput(output, inputs) || !WriteMergedFile(merger, output)) {
+        result.log = MergeLog;
+        result.status = MergeStatus::WriteFailed;
+        return result.status;
+    }
+    result.pageCount = static_cast<std::int32_t>(merger.kids.size());
+    result.bookmarkCount = static_cast<std::int32_t>(merger.bookmarks.size());
+    result.mergedFiles = std::move(merger.mergedFiles);
+    result.log = MergeLog;
+    result.status = MergeStatus::Ok;
+    return result.status;
+}
+
+}  // namespace quillet

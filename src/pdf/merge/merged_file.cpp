@@ -1,0 +1,146 @@
+#include "pdf/merge/merged_file.h"
+
+#include <cstdio>
+
+#include "pdf/merge/serialize_value.h"
+#include "platform/files.h"
+
+namespace quillet {
+namespace {
+
+constexpr char kHeader[] = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
+
+PdfObject Dictionary(std::initializer_list<std::pair<const char*, PdfObject>> entries) {
+    PdfObject dict;
+    dict.kind = PdfObjectKind::Dictionary;
+    for (const auto& [key, value] : entries) dict.entries.push_back(DictEntry{key, value});
+    return dict;
+}
+
+PdfObject Catalog(std::int32_t outlineRoot, bool hasOutline) {
+    PdfObject catalog = Dictionary({{"Type", MakeName("Catalog")}, {"Pages", MakeReference(2)}});
+    if (hasOutline) {
+        SetEntry(catalog, "Outlines", MakeReference(outlineRoot));
+        SetEntry(catalog, "PageMode", MakeName("UseOutlines"));
+    }
+    return catalog;
+}
+
+PdfObject PageTreeRoot(const std::vector<PdfObject>& kids) {
+    PdfObject array;
+    array.kind = PdfObjectKind::Array;
+    array.items.reserve(kids.size());
+    for (const PdfObject& kid : kids) array.items.push_back(MakeReference(kid.refNum));
+    return Dictionary({{"Type", MakeName("Pages")},
+                       {"Kids", std::move(array)},
+                       {"Count", MakeNumber(static_cast<double>(kids.size()))}});
+}
+
+// "Title" as UTF-16 big-endian with its byte order mark.
+PdfObject TitleString(const std::u16string& title) {
+    PdfObject text;
+    text.kind = PdfObjectKind::String;
+    text.text.reserve(2 + 2 * title.size());
+    text.text += "\xFE\xFF";
+    for (char16_t unit : title) {
+        text.text.push_back(static_cast<char>(unit >> 8));
+        text.text.push_back(static_cast<char>(unit & 0xFF));
+    }
+    return text;
+}
+
+PdfObject OutlineItem(const Bookmark& bookmark, std::int32_t root, std::size_t j, std::size_t count) {
+    PdfObject item = Dictionary({{"Title", TitleString(bookmark.title)}, {"Parent", MakeReference(root)}});
+    std::int32_t number = root + 1 + static_cast<std::int32_t>(j);
+    if (j > 0) SetEntry(item, "Prev", MakeReference(number - 1));
+    if (j + 1 < count) SetEntry(item, "Next", MakeReference(number + 1));
+    PdfObject dest;
+    dest.kind = PdfObjectKind::Array;
+    dest.items.push_back(MakeReference(bookmark.pageObjectNumber));
+    dest.items.push_back(MakeName("Fit"));
+    SetEntry(item, "Dest", dest);
+    return item;
+}
+
+// Appends one object and records the offset of its first digit.
+void AppendObject(std::string& out, std::vector<std::int64_t>& offsets, std::int32_t number,
+                  const PdfObject& body) {
+    offsets.push_back(static_cast<std::int64_t>(out.size()));
+    AppendDecimal(out, number);
+    out.append(" 0 obj\n");
+    SerializeValue(out, body);
+    out.append("\nendobj\n");
+}
+
+void AppendXrefAndTrailer(std::string& out, const std::vector<std::int64_t>& offsets) {
+    std::int64_t xrefOffset = static_cast<std::int64_t>(out.size());
+    std::int64_t size = static_cast<std::int64_t>(offsets.size()) + 1;
+    out.append("xref\n0 ");
+    AppendDecimal(out, size);
+    out.append("\n0000000000 65535 f \n");
+    char line[32];
+    for (std::int64_t offset : offsets) {
+        int n = std::snprintf(line, sizeof line, "%010lld 00000 n \n", static_cast<long long>(offset));
+        out.append(line, static_cast<std::size_t>(n));
+    }
+    out.append("trailer\n<< /Size ");
+    AppendDecimal(out, size);
+    out.append(" /Root 1 0 R >>\nstartxref\n");
+    AppendDecimal(out, xrefOffset);
+    out.append("\n%%EOF\n");
+}
+
+}  // namespace
+
+std::string BuildMergedFile(PdfMerger& merger) {
+    const std::int32_t n = merger.objects.ReservedCount();
+    const std::size_t b = merger.bookmarks.size();
+    const std::int32_t outlineRoot = n + OutputObjects::kFirstNumber;
+
+    // Objects 1 and 2 come first but depend on everything else, so they are
+    // built last, in front of the objects written during the merge.
+    std::string head = kHeader;
+    std::vector<std::int64_t> offsets;
+    AppendObject(head, offsets, 1, Catalog(outlineRoot, b > 0));
+    AppendObject(head, offsets, 2, PageTreeRoot(merger.kids));
+
+    std::string tail;
+    std::vector<std::int64_t> tailOffsets;
+    if (b > 0) {
+        AppendObject(tail, tailOffsets, outlineRoot,
+                     Dictionary({{"Type", MakeName("Outlines")},
+                                 {"First", MakeReference(outlineRoot + 1)},
+                                 {"Last", MakeReference(outlineRoot + static_cast<std::int32_t>(b))},
+                                 {"Count", MakeNumber(static_cast<double>(b))}}));
+        for (std::size_t j = 0; j < b; ++j)
+            AppendObject(tail, tailOffsets, outlineRoot + 1 + static_cast<std::int32_t>(j),
+                         OutlineItem(merger.bookmarks[j], outlineRoot, j, b));
+    }
+
+    const std::int64_t headSize = static_cast<std::int64_t>(head.size());
+    const std::int64_t bodySize = merger.objects.ByteCount();
+    for (std::int64_t offset : merger.objects.Offsets()) offsets.push_back(headSize + offset);
+    for (std::int64_t offset : tailOffsets) offsets.push_back(headSize + bodySize + offset);
+
+    std::string file;
+    // Header, objects and outline, plus 20 bytes per cross-reference row and the trailer.
+    file.reserve(static_cast<std::size_t>(headSize + bodySize) + tail.size() + 20 * (offsets.size() + 1) + 128);
+    file += head;
+    // Each buffer is released as soon as it is copied, so the objects are
+    // held twice only one buffer at a time.
+    for (std::string& buffer : merger.objects.Buffers()) {
+        file += buffer;
+        std::string().swap(buffer);
+    }
+    file += tail;
+    AppendXrefAndTrailer(file, offsets);
+    return file;
+}
+
+bool WriteMergedFile(PdfMerger& merger, const std::u16string& path) {
+    if (merger.kids.empty()) return false;
+    std::string file = BuildMergedFile(merger);
+    return WriteFileReplacing(path, file);
+}
+
+}  // namespace quillet

@@ -1,0 +1,19 @@
+#pragma once
+// The merged file: header, catalog (1), page-tree root (2), the copied objects
+// and pages (3 …), the outline, a classic cross-reference table and the
+// trailer. All offsets and sizes are 64-bit.
+#include <string>
+
+#include "pdf/merge/pdf_merger.h"
+
+namespace quillet {
+
+// The whole file as bytes. Takes the merger's written objects out of it.
+std::string BuildMergedFile(PdfMerger& merger);
+
+// Builds the file and writes it to a temporary file beside `path`, which is
+// then renamed onto `path`: a failed write leaves nothing behind and replaces
+// nothing. False without creating anything when there is no page.
+bool WriteMergedFile(PdfMerger& merger, const std::u16string& path);
+
+}  // namespace quillet

@@ -1,0 +1,176 @@
+#include "pdf/merge/object_copy.h"
+
+#include <string>
+#include <utility>
+
+#include "pdf/merge/serialize_value.h"
+
+namespace quillet {
+namespace {
+
+bool IsDropped(const PdfObject& container, const std::string& key) {
+    if (key == "Parent") return true;
+    return container.kind == PdfObjectKind::Stream && key == "Length";
+}
+
+std::int32_t MappedNumber(const ObjectNumberMap& map, std::int32_t sourceNumber) {
+    auto it = map.find(sourceNumber);
+    return it == map.end() ? 0 : it->second;
+}
+
+// Builds the copy of `value` once every reference in it has an output number.
+PdfObject MappedCopy(const PdfObject& value, const ObjectNumberMap& map) {
+    switch (value.kind) {
+    case PdfObjectKind::Array: {
+        PdfObject copy;
+        copy.kind = PdfObjectKind::Array;
+        copy.items.reserve(value.items.size());
+        for (const PdfObject& item : value.items) copy.items.push_back(MappedCopy(item, map));
+        return copy;
+    }
+    case PdfObjectKind::Dictionary:
+    case PdfObjectKind::Stream: {
+        PdfObject copy;
+        copy.kind = value.kind;
+        for (const DictEntry& entry : value.entries)
+            if (!IsDropped(value, entry.key))
+                copy.entries.push_back(DictEntry{entry.key, MappedCopy(entry.value, map)});
+        if (value.kind == PdfObjectKind::Stream) {
+            copy.streamData = value.streamData;
+            copy.entries.push_back(DictEntry{"Length", MakeNumber(static_cast<double>(value.streamData.size()))});
+        }
+        return copy;
+    }
+    case PdfObjectKind::Reference:
+        return MakeReference(MappedNumber(map, value.refNum));
+    default:
+        return value;
+    }
+}
+
+// Writes what SerializeValue(MappedCopy(value)) would write, without building
+// the copy: stream data go from the source straight into the output.
+void SerializeCopy(std::string& out, const PdfObject& value, const ObjectNumberMap& map) {
+    switch (value.kind) {
+    case PdfObjectKind::Array:
+        out.push_back('[');
+        for (std::size_t i = 0; i < value.items.size(); ++i) {
+            if (i > 0) out.push_back(' ');
+            SerializeCopy(out, value.items[i], map);
+        }
+        out.push_back(']');
+        break;
+    case PdfObjectKind::Dictionary:
+    case PdfObjectKind::Stream:
+        out.append("<<");
+        for (const DictEntry& entry : value.entries) {
+            if (IsDropped(value, entry.key)) continue;
+            out.push_back('/');
+            out.append(entry.key);
+            out.push_back(' ');
+            SerializeCopy(out, entry.value, map);
+            out.push_back(' ');
+        }
+        if (value.kind == PdfObjectKind::Dictionary) {
+            out.append(">>");
+            break;
+        }
+        out.append("/Length ");
+        SerializeNumber(out, static_cast<double>(value.streamData.size()));
+        out.append(" >>\nstream\n");
+        out.append(value.streamData);
+        out.append("\nendstream");
+        break;
+    case PdfObjectKind::Reference:
+        SerializeReference(out, MappedNumber(map, value.refNum), 0);
+        break;
+    default:
+        SerializeValue(out, value);
+        break;
+    }
+}
+
+// The source object `number` as the copy reads it. `holder` keeps the object
+// alive for as long as the caller uses the result.
+const PdfObject& SourceObject(PdfDocument& document, std::int32_t number, PdfObject& holder) {
+    holder = document.ResolveObject(number);
+    return holder;
+}
+
+void WriteCopiedObject(PdfMerger& merger, PdfDocument& document, std::int32_t sourceNumber,
+                       const ObjectNumberMap& map) {
+    PdfObject holder;
+    const PdfObject& object = SourceObject(document, sourceNumber, holder);
+    std::size_t hint = 64 + 32 * object.entries.size() + 16 * object.items.size() + object.streamData.size();
+    std::string& out = merger.objects.BeginObject(hint);
+    SerializeCopy(out, object, map);
+    merger.objects.EndObject();
+}
+
+}  // namespace
+
+void CollectCopiedReferences(const PdfObject& value, std::vector<std::int32_t>& out) {
+    switch (value.kind) {
+    case PdfObjectKind::Array:
+        for (const PdfObject& item : value.items) CollectCopiedReferences(item, out);
+        break;
+    case PdfObjectKind::Dictionary:
+    case PdfObjectKind::Stream:
+        for (const DictEntry& entry : value.entries)
+            if (!IsDropped(value, entry.key)) CollectCopiedReferences(entry.value, out);
+        break;
+    case PdfObjectKind::Reference:
+        out.push_back(value.refNum);
+        break;
+    default:
+        break;
+    }
+}
+
+std::int32_t CopyIndirectObject(PdfMerger& merger, PdfDocument& document, std::int32_t sourceNumber,
+                                ObjectNumberMap& map) {
+    if (auto it = map.find(sourceNumber); it != map.end()) return it->second;
+
+    // Depth-first numbering with an explicit stack. A frame holds the
+    // references of one object still to be followed; a number is reserved
+    // when its first reference is met, exactly as a recursive copy would.
+    struct Frame {
+        std::vector<std::int32_t> references;
+        std::size_t next = 0;
+    };
+    std::vector<Frame> stack;
+    std::vector<std::int32_t> order;  // source numbers in output-number order
+    auto reserve = [&](std::int32_t number) {
+        map.emplace(number, merger.objects.ReserveNumber());
+        order.push_back(number);
+        Frame frame;
+        PdfObject holder;
+        CollectCopiedReferences(SourceObject(document, number, holder), frame.references);
+        stack.push_back(std::move(frame));
+    };
+    reserve(sourceNumber);
+    const std::int32_t result = map[sourceNumber];
+    while (!stack.empty()) {
+        Frame& top = stack.back();
+        if (top.next == top.references.size()) {
+            stack.pop_back();
+            continue;
+        }
+        std::int32_t number = top.references[top.next++];
+        if (!map.contains(number)) reserve(number);
+    }
+
+    // Every object reserved above is now final; they follow one another in
+    // number order, so they can be written straight away.
+    for (std::int32_t number : order) WriteCopiedObject(merger, document, number, map);
+    return result;
+}
+
+PdfObject CopyValue(PdfMerger& merger, PdfDocument& document, const PdfObject& value, ObjectNumberMap& map) {
+    std::vector<std::int32_t> references;
+    CollectCopiedReferences(value, references);
+    for (std::int32_t number : references) CopyIndirectObject(merger, document, number, map);
+    return MappedCopy(value, map);
+}
+
+}  // namespace quillet

@@ -1,0 +1,35 @@
+#pragma once
+// Copies values of a source document into the output numbering of a merge.
+//
+// Output numbers are handed out depth-first in the order references are met:
+// an object's number is reserved when its first reference is met, before the
+// objects it refers to, which follow it. Every "Parent" entry is dropped at
+// every depth, and a stream's "Length" is replaced by the byte count of its
+// data. The walk uses an explicit stack, so long reference chains cannot
+// exhaust the call stack; each object is written to the merger's output as
+// soon as everything it refers to has a number.
+#include <cstdint>
+#include <vector>
+
+#include "pdf/merge/pdf_merger.h"
+#include "pdf/reader/pdf_document.h"
+
+namespace quillet {
+
+// Numbers and writes every object `value` refers to that `map` does not hold
+// yet (in the order met), then returns the copy of `value` with its
+// references in output numbering.
+PdfObject CopyValue(PdfMerger& merger, PdfDocument& document, const PdfObject& value,
+                    ObjectNumberMap& map);
+
+// The output number of source object `sourceNumber`: the mapped one, or a new
+// one, in which case the object and everything it pulls in are copied and
+// written. An object the document cannot resolve is written as null.
+std::int32_t CopyIndirectObject(PdfMerger& merger, PdfDocument& document,
+                                std::int32_t sourceNumber, ObjectNumberMap& map);
+
+// The numbers of the references in `value` that a copy follows, in the order
+// met: "Parent" entries and a stream's "Length" are skipped.
+void CollectCopiedReferences(const PdfObject& value, std::vector<std::int32_t>& out);
+
+}  // namespace quillet

@@ -1,0 +1,143 @@
+// The page-tree walk: intermediate nodes pass their inheritable attributes
+// down, every other dictionary is a page.
+#include <deque>
+#include <unordered_set>
+
+#include "pdf/merge/object_copy.h"
+#include "pdf/merge/page_collection.h"
+#include "pdf/merge/serialize_value.h"
+
+namespace quillet {
+namespace {
+
+// Node visits allowed in one walk. Every node of an honest tree is listed
+// somewhere in the file with at least a few bytes, so this bound is never met
+// by one; it stops trees that share subtrees over and over (a few objects that
+// would expand to billions of pages).
+std::uint64_t VisitBudget(const PdfDocument& document) { return 65536 + document.bytes.size() / 4; }
+
+PdfObject ResolveValue(PdfDocument& document, const PdfObject& value) {
+    if (value.kind != PdfObjectKind::Reference) return value;
+    return document.Dereference(document.ResolveObject(value.refNum), 1);
+}
+
+bool IsIntermediate(const PdfObject& node) {
+    const PdfObject* type = FindEntry(node, "Type");
+    return type && type->kind == PdfObjectKind::Name && type->text == "Pages" && FindEntry(node, "Kids");
+}
+
+InheritedAttributes Inherit(const InheritedAttributes& from, const PdfObject& node) {
+    InheritedAttributes own = from;
+    for (std::size_t i = 0; i < kInheritedKeys.size(); ++i)
+        if (const PdfObject* value = FindEntry(node, kInheritedKeys[i])) own[i] = value;
+    return own;
+}
+
+// The page dictionary: the node's entries without its first "Parent", then
+// each inherited attribute the page does not carry itself, in key order.
+PdfObject PageDictionary(const PdfObject& node, const InheritedAttributes& inherited) {
+    PdfObject page;
+    page.kind = PdfObjectKind::Dictionary;
+    page.entries.reserve(node.entries.size() + kInheritedKeys.size());
+    bool parentRemoved = false;
+    for (const DictEntry& entry : node.entries) {
+        if (!parentRemoved && entry.key == "Parent") {
+            parentRemoved = true;
+            continue;
+        }
+        page.entries.push_back(entry);
+    }
+    for (std::size_t i = 0; i < kInheritedKeys.size(); ++i)
+        if (inherited[i] && !FindEntry(page, kInheritedKeys[i]))
+            page.entries.push_back(DictEntry{kInheritedKeys[i], *inherited[i]});
+    return page;
+}
+
+// Copies the page and everything it refers to; the page is numbered after
+// all of that and points at the output page-tree root.
+void AddPage(PdfMerger& merger, PdfDocument& document, const PdfObject& node,
+             const InheritedAttributes& inherited, ObjectNumberMap& map) {
+    PdfObject copy = CopyValue(merger, document, PageDictionary(node, inherited), map);
+    SetEntry(copy, "Parent", MakeReference(2));
+    std::int32_t number = merger.objects.ReserveNumber();
+    std::string& out = merger.objects.BeginObject(64 + 32 * copy.entries.size());
+    SerializeValue(out, copy);
+    merger.objects.EndObject();
+    merger.kids.push_back(MakeReference(number));
+}
+
+struct NodeFrame {
+    PdfObject node;
+    PdfObject kids;  // the resolved Kids array
+    std::size_t next = 0;
+    InheritedAttributes inherited{};
+    bool onPath = false;
+    std::int32_t number = 0;
+};
+
+class PageWalk {
+public:
+    PageWalk(PdfMerger& merger, PdfDocument& document, ObjectNumberMap& map)
+        : merger_(merger), document_(document), map_(map), budget_(VisitBudget(document)) {}
+
+    bool Run(const PdfObject& root, const InheritedAttributes& inherited) {
+        bool result = Enter(root, inherited);
+        while (!stack_.empty()) {
+            NodeFrame& top = stack_.back();
+            if (top.next >= top.kids.items.size()) {
+                if (top.onPath) path_.erase(top.number);
+                stack_.pop_back();
+                continue;
+            }
+            const PdfObject& kid = top.kids.items[top.next++];
+            Enter(kid, top.inherited);  // the deque keeps `top` in place
+        }
+        return result;
+    }
+
+private:
+    // Visits one node: a page is added at once, an intermediate node is
+    // pushed so that its kids are walked in order.
+    bool Enter(const PdfObject& value, const InheritedAttributes& from) {
+        if (budget_ == 0) return false;
+        --budget_;
+        // A reference back to a node on the current path is a cycle: it contributes nothing.
+        bool isReference = value.kind == PdfObjectKind::Reference;
+        if (isReference && path_.contains(value.refNum)) return false;
+        PdfObject node = ResolveValue(document_, value);
+        if (node.kind != PdfObjectKind::Dictionary) return false;
+        if (!IsIntermediate(node)) {
+            AddPage(merger_, document_, node, Inherit(from, node), map_);
+            return true;
+        }
+        PdfObject kids = ResolveValue(document_, *FindEntry(node, "Kids"));
+        if (kids.kind != PdfObjectKind::Array) return false;
+        NodeFrame& frame = stack_.emplace_back();
+        frame.node = std::move(node);
+        frame.kids = std::move(kids);
+        frame.inherited = Inherit(from, frame.node);
+        if (isReference) {
+            frame.onPath = true;
+            frame.number = value.refNum;
+            path_.insert(value.refNum);
+        }
+        return true;
+    }
+
+    PdfMerger& merger_;
+    PdfDocument& document_;
+    ObjectNumberMap& map_;
+    std::uint64_t budget_;
+    std::deque<NodeFrame> stack_;
+    std::unordered_set<std::int32_t> path_;  // object numbers of the intermediate nodes on the path
+};
+
+}  // namespace
+
+bool WalkPageNode(PdfMerger& merger, PdfDocument& document, const PdfObject& node,
+                  InheritedAttributes inherited, ObjectNumberMap& map) {
+    PageWalk walk(merger, document, map);
+    return walk.Run(node, inherited);
+}
+
+}  // namespace quillet
