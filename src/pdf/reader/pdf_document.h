@@ -2,10 +2,13 @@
 // One source PDF opened for merging, held whole in memory, with its
 // cross-reference entries and the caches of resolved objects and decoded
 // object streams.
+//
+// Nothing here throws or writes the file; unreadable objects resolve to Null.
+// All offsets and sizes are 64-bit and checked against the bytes held.
 #include <cstdint>
 #include <map>
-#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "pdf/reader/pdf_object.h"
@@ -24,6 +27,8 @@ struct DecodedObjectStream {
     bool headerParsed = false;
     // Offsets (relative to First) of the header pairs that read, in order.
     std::vector<std::int64_t> offsets;
+    // Object numbers of those pairs, truncated to 32 bits, in the same order.
+    std::vector<std::int32_t> objectNumbers;
     bool headerFailed = false;  // a pair failed to read after offsets.size() pairs
 };
 
@@ -32,6 +37,16 @@ struct DecodedObjectStream {
 // exhaust memory.
 inline constexpr std::uint64_t kDecodeBudgetBytes = 1ull << 30;
 
+// Object resolutions nest (a stream's Length, an object stream's container, a
+// DecodeParms reference); deeper nesting than this resolves to Null.
+inline constexpr int kMaxResolveNesting = 32;
+
+// One (first object number, count) pair of a cross-reference stream's Index.
+struct XrefSubsection {
+    std::int32_t first = 0;
+    std::int32_t count = 0;
+};
+
 class PdfDocument {
 public:
     // Reads and opens the file; on failure `error` holds the reason.
@@ -39,15 +54,35 @@ public:
     // Opens bytes already in memory (the same checks from the header on).
     bool OpenBytes(std::string fileBytes);
 
+    // Reads the indirect object whose header starts at `offset`.
     bool ReadObjectAt(std::int64_t offset, PdfObject& object);
+
+    // The object with this number, as a copy (Null when it has no entry or
+    // cannot be read). Each number is read at most once; results are cached.
     PdfObject ResolveObject(std::int32_t objectNumber);
+    // The same object without the copy: a reference to the entry in
+    // `objectCache`. It stays valid until RebuildByScanning empties the cache
+    // or the document is destroyed; later resolutions never move it. Use it to
+    // read or serialize big streams without copying their data.
+    const PdfObject& ResolveObjectRef(std::int32_t objectNumber);
+
+    // Follows at most 9 references from depth 1 (every caller passes 1).
     PdfObject Dereference(const PdfObject& object, int depth);
+    // The same without copying: `object` itself when it is not followed,
+    // otherwise an entry of `objectCache` (valid as for ResolveObjectRef).
+    const PdfObject& DereferenceRef(const PdfObject& object, int depth);
+
     std::int32_t FindCatalog();
     std::vector<std::int32_t> CollectPageObjects();
     bool RebuildByScanning();
 
     // Inflates with zlib under the document's decode budget; empty on failure.
     std::string InflateData(const PdfObject& stream);
+    // Flate (when listed) and the declared predictor; other filters stay applied.
+    std::string DecodeStreamData(const PdfObject& stream);
+    // DecodeStreamData, re-decoded under other predictors when the object
+    // stream header does not read in full.
+    std::string DecodeObjectStream(const PdfObject& stream);
 
     std::string bytes;
     std::map<std::int32_t, XrefEntry> xref;
@@ -56,10 +91,31 @@ public:
     PdfObject trailer;
     std::u16string error;
 
-    std::uint64_t decodedBytes = 0;  // inflated so far, against kDecodeBudgetBytes
+    std::uint64_t decodedBytes = 0;    // inflated so far, against kDecodeBudgetBytes
+    std::uint64_t inflationCount = 0;  // zlib inflations run so far (diagnostics, tests)
 
 private:
-    std::set<std::int32_t> resolving_;  // numbers whose resolution is in progress
+    void Reset();
+    bool FindStartXref(std::int64_t& offset) const;
+    bool ParseXrefSection(std::int64_t offset, std::map<std::int32_t, XrefEntry>& map, int depth);
+    bool ReadXrefTable(std::int64_t offset, std::map<std::int32_t, XrefEntry>& map,
+                       PdfObject& sectionTrailer);
+    bool ReadXrefStream(std::int64_t offset, std::map<std::int32_t, XrefEntry>& map,
+                        PdfObject& sectionTrailer);
+    std::string DecodeXrefStream(const PdfObject& stream, std::int64_t w0, std::int64_t w1,
+                                 std::int64_t w2, const std::vector<XrefSubsection>& subsections);
+    bool FindEndstream(std::uint64_t from, std::uint64_t& found);
+    void ResolveInObjectStream(std::int32_t objectNumber, const XrefEntry& entry, PdfObject& result);
+    DecodedObjectStream& DecodedStreamFor(std::int32_t containerNumber, const PdfObject& container);
+    const PdfObject* DecodeParmsDictionary(const PdfObject& stream);
+    bool ScanObjectHeaders(std::map<std::int32_t, XrefEntry>& map);
+    void AddObjectStreamEntries();
+
+    std::vector<std::int32_t> resolving_;  // numbers whose resolution is in progress
+    // The last forward search for "endstream": from where, and where it was
+    // found (npos: nowhere after that point). Makes repeated searches linear.
+    std::uint64_t endstreamFrom_ = UINT64_MAX;
+    std::uint64_t endstreamAt_ = 0;
 };
 
 }  // namespace quillet

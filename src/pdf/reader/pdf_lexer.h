@@ -5,6 +5,7 @@
 // Never reads outside [data, data + size).
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "pdf/reader/pdf_object.h"
 

@@ -1,0 +1,86 @@
+// Reading one indirect object ("n g obj" and its value, a stream's data
+// included) at a byte offset of the file.
+#include <cstring>
+
+#include "pdf/reader/pdf_document.h"
+#include "pdf/reader/pdf_lexer.h"
+
+namespace quillet {
+
+namespace {
+
+constexpr std::string_view kEndstream = "endstream";
+
+}  // namespace
+
+// First "endstream" at or after `from`. The answer of the previous search is
+// reused when it still holds, so scanning many broken streams stays linear.
+bool PdfDocument::FindEndstream(std::uint64_t from, std::uint64_t& found) {
+    if (endstreamFrom_ != UINT64_MAX && from >= endstreamFrom_ &&
+        (endstreamAt_ == std::string_view::npos || from <= endstreamAt_)) {
+        found = endstreamAt_;
+        return found != std::string_view::npos;
+    }
+    endstreamFrom_ = from;
+    endstreamAt_ = std::string_view(bytes).find(kEndstream, from);
+    found = endstreamAt_;
+    return found != std::string_view::npos;
+}
+
+bool PdfDocument::ReadObjectAt(std::int64_t offset, PdfObject& object) {
+    if (offset < 0 || static_cast<std::uint64_t>(offset) >= bytes.size()) return false;
+    const std::uint64_t base = static_cast<std::uint64_t>(offset);
+    PdfLexer lexer(bytes.data() + base, bytes.size() - base);
+    double number = 0.0;
+    double generation = 0.0;
+    if (!lexer.ReadNumber(number) || !lexer.ReadNumber(generation)) return false;
+    lexer.SkipWhitespace();
+    if (!lexer.LookingAt("obj")) return false;
+    lexer.pos += 3;
+    PdfObject value;
+    if (!lexer.ReadObject(value)) return false;
+    if (value.kind != PdfObjectKind::Dictionary) {
+        object = std::move(value);
+        return true;
+    }
+    lexer.SkipWhitespace();
+    if (!lexer.LookingAt("stream")) {
+        object = std::move(value);
+        return true;
+    }
+    lexer.pos += 6;
+    if (lexer.pos < lexer.size && lexer.data[lexer.pos] == '\r') ++lexer.pos;
+    if (lexer.pos < lexer.size && lexer.data[lexer.pos] == '\n') ++lexer.pos;
+    const std::uint64_t start = base + lexer.pos;
+
+    bool haveLength = false;
+    std::int64_t length = 0;
+    if (const PdfObject* declared = FindEntry(value, "Length")) {
+        if (declared->kind == PdfObjectKind::Number) {
+            haveLength = true;
+            length = ToInt64(declared->number);
+        } else if (declared->kind == PdfObjectKind::Reference) {
+            const PdfObject& resolved = ResolveObjectRef(declared->refNum);
+            if (resolved.kind == PdfObjectKind::Number) {
+                haveLength = true;
+                length = ToInt64(resolved.number);
+            }
+        }
+    }
+    std::uint64_t end = 0;
+    if (haveLength && length >= 0 && static_cast<std::uint64_t>(length) <= bytes.size() - start) {
+        end = start + static_cast<std::uint64_t>(length);
+    } else {
+        std::uint64_t keyword = 0;
+        if (!FindEndstream(start, keyword)) return false;
+        end = keyword;
+        while (end > start && (bytes[end - 1] == '\r' || bytes[end - 1] == '\n')) --end;
+    }
+    object = PdfObject();
+    object.kind = PdfObjectKind::Stream;
+    object.entries = std::move(value.entries);
+    object.streamData.assign(bytes, start, end - start);
+    return true;
+}
+
+}  // namespace quillet

@@ -1,0 +1,172 @@
+// Opening a document and resolving its objects by number.
+#include "pdf/reader/pdf_document.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "pdf/reader/pdf_lexer.h"
+#include "platform/files.h"
+
+namespace quillet {
+
+namespace {
+
+const PdfObject& NullObject() {
+    static const PdfObject null;
+    return null;
+}
+
+constexpr std::string_view kStartXref = "startxref";
+
+}  // namespace
+
+void PdfDocument::Reset() {
+    xref.clear();
+    objectCache.clear();
+    objectStreamCache.clear();
+    trailer = PdfObject();
+    error.clear();
+    decodedBytes = 0;
+    inflationCount = 0;
+    resolving_.clear();
+    endstreamFrom_ = UINT64_MAX;
+    endstreamAt_ = 0;
+}
+
+bool PdfDocument::Open(const std::u16string& path) {
+    Reset();
+    bytes.clear();
+    std::string fileBytes;
+    switch (ReadWholeFile(path, fileBytes)) {
+    case ReadStatus::Ok:
+        break;
+    case ReadStatus::OpenFailed:
+        error = u"无法打开文件";
+        return false;
+    case ReadStatus::EmptyFile:
+        error = u"文件大小无效";
+        return false;
+    case ReadStatus::ReadFailed:
+        error = u"读取失败";
+        return false;
+    }
+    return OpenBytes(std::move(fileBytes));
+}
+
+// The last "startxref" followed by a number; earlier ones are used only when
+// a later keyword has no number after it.
+bool PdfDocument::FindStartXref(std::int64_t& offset) const {
+    std::string_view file(bytes);
+    if (file.size() < kStartXref.size()) return false;
+    std::size_t at = file.size() - kStartXref.size();
+    for (;;) {
+        at = file.rfind(kStartXref, at);
+        if (at == std::string_view::npos) return false;
+        std::uint64_t after = at + kStartXref.size();
+        PdfLexer lexer(file.data() + after, file.size() - after);
+        double value = 0.0;
+        if (lexer.ReadNumber(value)) {
+            offset = ToInt64(value);
+            return true;
+        }
+        if (at == 0) return false;
+        --at;
+    }
+}
+
+bool PdfDocument::OpenBytes(std::string fileBytes) {
+    Reset();
+    bytes = std::move(fileBytes);
+    if (bytes.size() < 8 || bytes.compare(0, 5, "%PDF-") != 0) {
+        error = u"不是PDF文件";
+        return false;
+    }
+    std::int64_t start = 0;
+    if (!FindStartXref(start) || start < 0 || static_cast<std::uint64_t>(start) >= bytes.size()) {
+        error = u"找不到 startxref";
+        return false;
+    }
+    std::map<std::int32_t, XrefEntry> entries;
+    bool parsed = ParseXrefSection(start, entries, 0);
+    // Objects resolved while the chain was read (stream lengths given by
+    // reference) saw no entries yet; their results must not outlive Open.
+    objectCache.clear();
+    objectStreamCache.clear();
+    if (!parsed) {
+        error = u"xref 解析失败";
+        return false;
+    }
+    if (FindEntry(trailer, "Encrypt")) {
+        error = u"加密PDF不支持";
+        return false;
+    }
+    xref = std::move(entries);
+    return true;
+}
+
+PdfObject PdfDocument::ResolveObject(std::int32_t objectNumber) {
+    return ResolveObjectRef(objectNumber);
+}
+
+const PdfObject& PdfDocument::ResolveObjectRef(std::int32_t objectNumber) {
+    auto cached = objectCache.find(objectNumber);
+    if (cached != objectCache.end()) return cached->second;
+    // A number already being resolved further up (a stream whose Length
+    // refers to itself, an object stream said to contain itself) and nesting
+    // beyond the limit read as Null, and that inner Null is not cached.
+    if (std::find(resolving_.begin(), resolving_.end(), objectNumber) != resolving_.end() ||
+        resolving_.size() >= static_cast<std::size_t>(kMaxResolveNesting))
+        return NullObject();
+
+    resolving_.push_back(objectNumber);
+    PdfObject result;
+    auto entry = xref.find(objectNumber);
+    if (entry != xref.end()) {
+        XrefEntry where = entry->second;
+        if (where.type == 1) {
+            if (!ReadObjectAt(where.a, result)) result = PdfObject();
+        } else if (where.type == 2) {
+            ResolveInObjectStream(objectNumber, where, result);
+        }
+    }
+    resolving_.pop_back();
+    return objectCache.insert_or_assign(objectNumber, std::move(result)).first->second;
+}
+
+PdfObject PdfDocument::Dereference(const PdfObject& object, int depth) {
+    return DereferenceRef(object, depth);
+}
+
+const PdfObject& PdfDocument::DereferenceRef(const PdfObject& object, int depth) {
+    const PdfObject* current = &object;
+    while (current->kind == PdfObjectKind::Reference && depth < 10) {
+        current = &ResolveObjectRef(current->refNum);
+        ++depth;
+    }
+    return *current;
+}
+
+namespace {
+
+bool HasType(const PdfObject& object, std::string_view type) {
+    if (object.kind != PdfObjectKind::Dictionary) return false;
+    const PdfObject* value = FindEntry(object, "Type");
+    return value && value->kind == PdfObjectKind::Name && value->text == type;
+}
+
+}  // namespace
+
+std::int32_t PdfDocument::FindCatalog() {
+    for (const auto& [number, entry] : xref)
+        if (HasType(ResolveObjectRef(number), "Catalog")) return number;
+    return 0;
+}
+
+std::vector<std::int32_t> PdfDocument::CollectPageObjects() {
+    std::vector<std::int32_t> pages;
+    for (const auto& [number, entry] : xref)
+        if (HasType(ResolveObjectRef(number), "Page")) pages.push_back(number);
+    return pages;
+}
+
+}  // namespace quillet

@@ -1,0 +1,265 @@
+#include "pdf/reader/pdf_lexer.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+namespace quillet {
+
+bool IsPdfWhitespace(unsigned char c) {
+    return c == 0x00 || c == 0x09 || c == 0x0A || c == 0x0C || c == 0x0D || c == 0x20;
+}
+
+bool IsPdfDelimiter(unsigned char c) {
+    if (IsPdfWhitespace(c)) return true;
+    switch (c) {
+    case '%': case '(': case ')': case '/': case '<':
+    case '>': case '[': case ']': case '{': case '}':
+        return true;
+    default:
+        return false;
+    }
+}
+
+namespace {
+
+bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+
+int HexNibble(unsigned char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return 0;  // junk digits count as 0
+}
+
+// Converts an optional sign followed by digits and dots, as a decimal
+// conversion that stops at the second dot would. Independent of the locale.
+// Values that do not fit a finite double read as 0.
+double ConvertNumber(const char* begin, const char* end) {
+    bool negative = false;
+    if (begin < end && (*begin == '+' || *begin == '-')) {
+        negative = *begin == '-';
+        ++begin;
+    }
+    double value = 0.0;
+    auto result = std::from_chars(begin, end, value, std::chars_format::fixed);
+    if (result.ec != std::errc() || !std::isfinite(value)) return 0.0;
+    return negative ? -value : value;
+}
+
+}  // namespace
+
+void PdfLexer::SkipWhitespace() {
+    while (pos < size) {
+        unsigned char c = static_cast<unsigned char>(data[pos]);
+        if (IsPdfWhitespace(c)) {
+            ++pos;
+        } else if (c == '%') {
+            while (pos < size && data[pos] != '\n' && data[pos] != '\r') ++pos;
+        } else {
+            return;
+        }
+    }
+}
+
+bool PdfLexer::LookingAt(std::string_view word) const {
+    return size - pos >= word.size() && std::memcmp(data + pos, word.data(), word.size()) == 0;
+}
+
+bool PdfLexer::ReadNumber(double& value) {
+    SkipWhitespace();
+    std::uint64_t start = pos;
+    if (pos < size && (data[pos] == '+' || data[pos] == '-')) ++pos;
+    std::uint64_t digitsStart = pos;
+    while (pos < size && (IsDigit(static_cast<unsigned char>(data[pos])) || data[pos] == '.')) ++pos;
+    if (pos == digitsStart) {
+        pos = start;
+        return false;
+    }
+    value = ConvertNumber(data + start, data + pos);
+    return true;
+}
+
+bool PdfLexer::ReadName(std::string& name) {
+    SkipWhitespace();
+    if (pos >= size || data[pos] != '/') return false;
+    ++pos;
+    std::uint64_t start = pos;
+    while (pos < size && !IsPdfDelimiter(static_cast<unsigned char>(data[pos]))) ++pos;
+    name.assign(data + start, pos - start);
+    return true;
+}
+
+bool PdfLexer::ReadLiteralString(std::string& bytes) {
+    SkipWhitespace();
+    if (pos >= size || data[pos] != '(') return false;
+    ++pos;
+    bytes.clear();
+    int depth = 1;
+    while (pos < size && depth > 0) {
+        char c = data[pos++];
+        if (c == '\\') {
+            if (pos >= size) break;
+            char e = data[pos++];
+            switch (e) {
+            case '\n': break;
+            case '\r':
+                if (pos < size && data[pos] == '\n') ++pos;
+                break;
+            case 'n': bytes.push_back('\n'); break;
+            case 'r': bytes.push_back('\r'); break;
+            case 't': bytes.push_back('\t'); break;
+            case 'b': bytes.push_back('\b'); break;
+            case 'f': bytes.push_back('\f'); break;
+            default:
+                if (e >= '0' && e <= '7') {
+                    int octal = e - '0';
+                    for (int k = 0; k < 2 && pos < size && data[pos] >= '0' && data[pos] <= '7'; ++k)
+                        octal = octal * 8 + (data[pos++] - '0');
+                    bytes.push_back(static_cast<char>(octal & 0xFF));
+                } else {
+                    bytes.push_back(e);  // ( ) \ and any other byte stand for themselves
+                }
+            }
+        } else if (c == '(') {
+            ++depth;
+            bytes.push_back(c);
+        } else if (c == ')') {
+            if (--depth > 0) bytes.push_back(c);
+        } else {
+            bytes.push_back(c);
+        }
+    }
+    return true;
+}
+
+bool PdfLexer::ReadHexString(std::string& bytes) {
+    SkipWhitespace();
+    if (pos >= size || data[pos] != '<') return false;
+    if (pos + 1 < size && data[pos + 1] == '<') return false;
+    ++pos;
+    bytes.clear();
+    int pending = -1;
+    while (pos < size && data[pos] != '>') {
+        unsigned char c = static_cast<unsigned char>(data[pos++]);
+        if (IsPdfWhitespace(c)) continue;
+        int nibble = HexNibble(c);
+        if (pending < 0) {
+            pending = nibble;
+        } else {
+            bytes.push_back(static_cast<char>(pending * 16 + nibble));
+            pending = -1;
+        }
+    }
+    if (pending >= 0) bytes.push_back(static_cast<char>(pending * 16));
+    if (pos < size) ++pos;  // the closing >
+    return true;
+}
+
+bool PdfLexer::ReadDictionary(PdfObject& dict) { return ReadDictionaryAt(dict, 0); }
+
+bool PdfLexer::ReadObject(PdfObject& object) { return ReadObjectAt(object, 0); }
+
+// `depth` counts the arrays and dictionaries already open around the value.
+bool PdfLexer::ReadDictionaryAt(PdfObject& dict, int depth) {
+    SkipWhitespace();
+    if (!LookingAt("<<")) return false;
+    if (depth >= kMaxNestingDepth) return false;
+    pos += 2;
+    dict = PdfObject();
+    dict.kind = PdfObjectKind::Dictionary;
+    for (;;) {
+        SkipWhitespace();
+        if (LookingAt(">>")) {
+            pos += 2;
+            return true;
+        }
+        if (pos >= size || data[pos] != '/') return false;
+        DictEntry entry;
+        ReadName(entry.key);
+        if (!ReadObjectAt(entry.value, depth + 1)) return false;
+        dict.entries.push_back(std::move(entry));
+    }
+}
+
+bool PdfLexer::ReadObjectAt(PdfObject& object, int depth) {
+    SkipWhitespace();
+    if (pos >= size) return false;
+    object = PdfObject();
+    switch (data[pos]) {
+    case '(':
+        object.kind = PdfObjectKind::String;
+        return ReadLiteralString(object.text);
+    case '/':
+        object.kind = PdfObjectKind::Name;
+        return ReadName(object.text);
+    case '<':
+        if (pos + 1 < size && data[pos + 1] == '<') return ReadDictionaryAt(object, depth);
+        object.kind = PdfObjectKind::String;
+        return ReadHexString(object.text);
+    case '[': {
+        if (depth >= kMaxNestingDepth) return false;
+        ++pos;
+        object.kind = PdfObjectKind::Array;
+        for (;;) {
+            SkipWhitespace();
+            if (pos >= size) return false;
+            if (data[pos] == ']') {
+                ++pos;
+                return true;
+            }
+            PdfObject item;
+            if (!ReadObjectAt(item, depth + 1)) return false;
+            object.items.push_back(std::move(item));
+        }
+    }
+    case 't':
+        if (LookingAt("true")) {
+            pos += 4;
+            object.kind = PdfObjectKind::Boolean;
+            object.boolValue = true;
+            return true;
+        }
+        break;
+    case 'f':
+        if (LookingAt("false")) {
+            pos += 5;
+            object.kind = PdfObjectKind::Boolean;
+            return true;
+        }
+        break;
+    case 'n':
+        if (LookingAt("null")) {
+            pos += 4;
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
+
+    std::uint64_t begin = pos;
+    double first = 0.0;
+    if (!ReadNumber(first)) {
+        pos = begin;
+        return false;
+    }
+    std::uint64_t afterFirst = pos;
+    double second = 0.0;
+    if (ReadNumber(second)) {
+        SkipWhitespace();
+        if (pos < size && data[pos] == 'R') {
+            ++pos;
+            object.kind = PdfObjectKind::Reference;
+            object.refNum = ToInt32(first);
+            object.refGen = ToInt32(second);
+            return true;
+        }
+    }
+    pos = afterFirst;
+    object.kind = PdfObjectKind::Number;
+    object.number = first;
+    return true;
+}
+
+}  // namespace quillet
