@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Builds the fuzz harness with clang and runs it once over every file of the
+# shared corpus (and the seeds kept in fuzz/seeds/): a regression run that
+# must end without a crash. Skips itself when clang or the corpus is missing.
+#   bash fuzz/run-corpus.sh [extra libFuzzer flags, e.g. -max_total_time=300 to fuzz]
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+corpus="$root/../shared/corpus"
+if ! command -v clang++ >/dev/null; then echo "fuzz: clang++ not found, skipped"; exit 0; fi
+bash "$root/scripts/build.sh" "$root/build-fuzz" -DQUILLET_CORE_ONLY=ON -DQUILLET_FUZZ=ON \
+  -DQUILLET_TESTS=OFF -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+inputs=()
+[ -d "$corpus" ] && inputs+=("$corpus"/*.pdf)
+[ -d "$root/fuzz/seeds" ] && inputs+=("$root"/fuzz/seeds/*)
+if [ ${#inputs[@]} -eq 0 ]; then echo "fuzz: no inputs (shared corpus absent), skipped"; exit 0; fi
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
+if [ $# -gt 0 ]; then
+  mkdir -p "$root/build-fuzz/work"
+  exec "$root/build-fuzz/fuzz/fuzz_merge" "$@" "$root/build-fuzz/work" "${inputs[@]}"
+fi
+"$root/build-fuzz/fuzz/fuzz_merge" -rss_limit_mb=4096 "${inputs[@]}" > "$root/build-fuzz/run.log" 2>&1 || {
+  tail -40 "$root/build-fuzz/run.log"; echo "fuzz: a corpus file crashed the harness"; exit 1; }
+echo "fuzz: ${#inputs[@]} inputs ran without a crash"
