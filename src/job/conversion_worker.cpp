@@ -1,2 +1,115 @@
 #include "job/conversion_worker.h"
-// The worker arrives with the conversion spine.
+
+#include <system_error>
+
+#include "filelist/convert_file.h"
+#include "filelist/path_helpers.h"
+#include "job/job_folder.h"
+#include "job/job_state.h"
+#include "job/merge_step.h"
+#include "job/publish_step.h"
+#include "platform/files.h"
+#include "platform/worker_session.h"
+
+namespace quillet {
+namespace {
+
+// Converts one input that is not a PDF into the job folder as "%04d.pdf".
+void ConvertOne(const std::u16string& input, int position, const std::u16string& jobFolder,
+                JobState& state) {
+    std::u16string name = PathFileName(input);
+    std::u16string error;
+    bool ok = false;
+    std::u16string target;
+    if (jobFolder.empty()) {
+        // Without our private folder there is no safe place for the result.
+        error = u"无法创建临时文件夹";
+    } else {
+        target = PathJoin(jobFolder, FormatText(u"%04d.pdf", {position}));
+        ok = ConvertFile(input, target, error);
+    }
+    if (!ok) {
+        ++state.failCount;
+        state.failureText += name + u"  (" + error + u")\n";
+        return;
+    }
+    state.pdfPaths.push_back(target);
+    state.titles.push_back(PathStem(input));
+    state.sources.push_back(input);
+    state.converted.push_back(true);
+    state.tempFiles.push_back(target);
+}
+
+void ConvertInputs(const ConvertJob& job, const std::u16string& jobFolder, JobState& state,
+                   JobReporter& reporter) {
+    const int count = static_cast<int>(job.files.size());
+    for (int i = 1; i <= count; ++i) {
+        const std::u16string& input = job.files[i - 1];
+        reporter.PostProgress(FormatText(u"正在转换 (%d/%d)：%s", {i, count, PathFileName(input)}));
+        if (PathExtension(input) == u".pdf") {
+            // Taken as it is; the merger is the first to open it.
+            state.pdfPaths.push_back(input);
+            state.titles.push_back(PathStem(input));
+            state.sources.push_back(input);
+            state.converted.push_back(false);
+            continue;
+        }
+        ConvertOne(input, i, jobFolder, state);
+    }
+}
+
+// Runs the conversions and the merge or publish step inside the job's session.
+void RunJob(const ConvertJob& job, const std::u16string& jobFolder, JobState& state,
+            JobReporter& reporter) {
+    WorkerSession session(jobFolder);
+    try {
+        ConvertInputs(job, jobFolder, state, reporter);
+        if (job.merge)
+            RunMergeStep(state, job.mergeName, job.outputPath, reporter);
+        else
+            PublishResults(state);
+    } catch (...) {
+        // Nothing here is meant to throw; should it, the job still ends
+        // with a summary so that its front end leaves the busy state.
+        state.statusWord = u"转换失败";
+        state.message = u"处理中发生内部错误，任务已中止。";
+        if (state.failCount == 0) state.failCount = 1;
+        state.mergeFailed = job.merge;
+    }
+    for (const std::u16string& temp : state.tempFiles) RemoveFile(temp);  // moved ones are gone
+}
+
+}  // namespace
+
+void ConversionWorker(std::unique_ptr<ConvertJob> job, JobReporter& reporter) {
+    JobState state;
+    std::u16string jobFolder = CreateJobFolder();  // a failure lets conversions fail one by one
+    if (job) RunJob(*job, jobFolder, state, reporter);
+    RemoveJobFolder(jobFolder);  // after the session, whose helpers may use it
+
+    JobOutcome outcome;
+    outcome.statusWord = state.statusWord;
+    outcome.message = state.message;
+    outcome.failCount = state.failCount;
+    outcome.skippedCount = state.skippedCount;
+    outcome.mergeFailed = state.mergeFailed;
+    job.reset();
+    reporter.PostJobDone(state.statusWord + u"\n" + state.message, outcome);
+}
+
+bool StartConversionThread(std::unique_ptr<ConvertJob>& job, JobReporter& reporter,
+                           std::thread& thread) {
+    if (!job || thread.joinable()) return false;
+    ConvertJob* handedOver = job.get();
+    try {
+        thread = std::thread([handedOver, &reporter] {
+            ConversionWorker(std::unique_ptr<ConvertJob>(handedOver), reporter);
+        });
+    } catch (const std::system_error&) {
+        return false;  // no thread: the job stays with the caller
+    }
+    job.release();  // the thread owns it now
+    return true;
+}
+
+}  // namespace quillet

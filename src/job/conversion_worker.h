@@ -12,6 +12,9 @@ struct ConvertJob {
     std::vector<std::u16string> files;  // a copy of the list at the start
     bool merge = false;
     std::u16string mergeName;           // as typed, possibly empty
+    // Merge only: the merged file's exact path (the command line's --output).
+    // Empty: the merge step names it. A file already there is replaced.
+    std::u16string outputPath;
 };
 
 // What the job ended with, beyond the text the window shows.

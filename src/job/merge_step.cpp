@@ -1,0 +1,64 @@
+#include "job/merge_step.h"
+
+#include "filelist/file_list.h"
+#include "filelist/path_helpers.h"
+#include "job/conversion_worker.h"
+#include "pdf/merge/merge_pdfs.h"
+
+namespace quillet {
+namespace {
+
+void DescribeSuccess(JobState& state, const std::u16string& output, const MergeResult& result) {
+    state.statusWord = u"合并完成";
+    state.message = FormatText(u"已生成：\n%s\n\n共 %d 页 / %d 个书签（并入 %d 个文件）",
+                               {output, result.pageCount, result.bookmarkCount,
+                                result.mergedFiles.size()});
+    int skipped = static_cast<int>(state.pdfPaths.size()) - static_cast<int>(result.mergedFiles.size());
+    state.skippedCount = skipped > 0 ? skipped : 0;
+    if (skipped >= 1)
+        state.message += FormatText(u"\n\n有 %d 个文件无法解析，已跳过：\n%s",
+                                    {skipped, ListSummary(result.log)});
+}
+
+void DescribeFailure(JobState& state, MergeStatus code, const MergeResult& result) {
+    state.statusWord = u"合并失败";
+    state.mergeFailed = true;
+    if (code == MergeStatus::NoPages) {
+        state.message = u"没有可合并的页面（源文件均无法解析）。";
+        state.skippedCount = static_cast<int>(state.pdfPaths.size());
+    } else {
+        state.message = FormatText(u"写出合并结果失败（错误码 %d），请检查目标目录是否可写。",
+                                   {static_cast<int>(code)});
+    }
+    std::u16string logSummary = ListSummary(result.log);
+    if (!logSummary.empty()) state.message += u"\n\n" + logSummary;
+}
+
+}  // namespace
+
+std::u16string MergeOutputPath(const JobState& state, const std::u16string& mergeName) {
+    std::u16string folder = PathParent(state.sources.empty() ? std::u16string() : state.sources.front());
+    // Used as typed: a name the file system refuses makes the write fail.
+    std::u16string base = mergeName.empty() ? std::u16string(u"转换结果") : mergeName;
+    return UniquePath(PathJoin(folder, base + u"_合并.pdf"));
+}
+
+void RunMergeStep(JobState& state, const std::u16string& mergeName,
+                  const std::u16string& outputPath, JobReporter& reporter) {
+    reporter.PostProgress(u"正在合并PDF...");
+    std::u16string output = outputPath.empty() ? MergeOutputPath(state, mergeName) : outputPath;
+
+    MergeResult result;
+    MergeStatus code = MergeStatus::NoPages;
+    if (!state.pdfPaths.empty()) code = MergePdfs(state.pdfPaths, state.titles, output, result);
+
+    if (code == MergeStatus::Ok)
+        DescribeSuccess(state, output, result);
+    else
+        DescribeFailure(state, code, result);
+
+    if (state.failCount > 0)
+        state.message += FormatText(u"\n\n转换失败 %d 个：\n%s", {state.failCount, state.failureText});
+}
+
+}  // namespace quillet

@@ -1,0 +1,121 @@
+#include "job/publish_step.h"
+
+#include <gtest/gtest.h>
+
+#include "filelist/path_helpers.h"
+#include "job/job_fixtures.h"
+
+namespace quillet {
+namespace {
+
+class PublishStep : public test::ScratchFolder {
+protected:
+    // Creates root + `relative` as a source and records a converted result
+    // for it, as the per-file loop would.
+    void Converted(JobState& state, const std::u16string& relative, const std::string& bytes) {
+        std::u16string source = Write(relative, "source");
+        std::u16string temp = Write(FormatText(u"job/%04d.pdf", {++position_}), bytes);
+        state.pdfPaths.push_back(temp);
+        state.titles.push_back(PathStem(source));
+        state.sources.push_back(source);
+        state.converted.push_back(true);
+        state.tempFiles.push_back(temp);
+    }
+    void PdfInput(JobState& state, const std::u16string& source) {
+        state.pdfPaths.push_back(source);
+        state.titles.push_back(PathStem(source));
+        state.sources.push_back(source);
+        state.converted.push_back(false);
+    }
+
+private:
+    int position_ = 0;
+};
+
+TEST_F(PublishStep, ResultsGoBesideTheirSourcesUnderFreeNames) {
+    struct Case {
+        const char* what;
+        std::vector<std::u16string> existing;  // files already in d/
+        std::vector<std::u16string> sources;   // in d/, converted in this order
+        std::vector<std::u16string> placed;    // where each result must land
+    };
+    const Case cases[] = {
+        {"same stem twice", {}, {u"a.docx", u"a.pptx"}, {u"a.pdf", u"a(2).pdf"}},
+        {"a taken name pushes both on", {u"a.pdf"}, {u"a.docx", u"a.pptx"}, {u"a(2).pdf", u"a(3).pdf"}},
+        {"only the last extension counts", {}, {u"report.pdf.docx"}, {u"report.pdf.pdf"}},
+        {"gaps are filled first", {u"Scan.pdf", u"Scan(3).pdf"}, {u"Scan.PNG", u"Scan.jpg"},
+         {u"Scan(2).pdf", u"Scan(4).pdf"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RemoveTree(root + u"d");
+        RemoveTree(root + u"job");
+        for (const auto& name : c.existing) Write(u"d/" + name, "existing");
+        JobState state;
+        for (std::size_t i = 0; i < c.sources.size(); ++i)
+            Converted(state, u"d/" + c.sources[i], "result " + std::to_string(i));
+        PublishResults(state);
+
+        for (std::size_t i = 0; i < c.placed.size(); ++i)
+            EXPECT_EQ(Read(root + u"d/" + c.placed[i]), "result " + std::to_string(i)) << ToUtf8(c.placed[i]);
+        for (const auto& name : c.existing) EXPECT_EQ(Read(root + u"d/" + name), "existing");
+        EXPECT_EQ(state.statusWord, u"转换完成");
+        EXPECT_EQ(state.message, FormatText(u"全部转换成功，共 %d 个文件。", {c.sources.size()}) +
+                                     u"\n\n输出目录：\n" + root + u"d/");
+        EXPECT_EQ(state.failCount, 0);
+    }
+}
+
+TEST_F(PublishStep, OutputFolderLineNamesTheLastFolderAndPdfInputsStay) {
+    JobState state;
+    std::u16string keep = Pdf(u"d1/keep.pdf");
+    Converted(state, u"d2/x.png", "x");
+    PdfInput(state, keep);
+    Converted(state, u"d1/y.jpg", "y");
+    PdfInput(state, keep);
+    PublishResults(state);
+    EXPECT_EQ(Read(root + u"d2/x.pdf"), "x");
+    EXPECT_EQ(Read(root + u"d1/y.pdf"), "y");
+    EXPECT_EQ(Names(u"d1"), (std::vector<std::string>{"keep.pdf", "y.jpg", "y.pdf"}));
+    EXPECT_EQ(state.message, u"全部转换成功，共 2 个文件。\n\n输出目录：\n" + root + u"d1/");
+}
+
+TEST_F(PublishStep, NoFreeNameIsAWriteFailureAndNothingIsReplaced) {
+    Write(u"d/a.pdf", "mine");
+    for (int i = 2; i <= 999; ++i) Write(FormatText(u"d/a(%d).pdf", {i}), "mine");
+    JobState state;
+    state.failCount = 1;
+    state.failureText = u"x.zip  (不支持的文件类型)\n";
+    Converted(state, u"d/a.jpg", "new a");
+    Converted(state, u"d/b.jpg", "new b");
+    PublishResults(state);
+
+    EXPECT_EQ(state.statusWord, u"部分转换失败");
+    EXPECT_EQ(state.message,
+              u"成功：1 个\n失败：2 个\n\n失败文件：\nx.zip  (不支持的文件类型)\na.jpg  (写出失败)\n");
+    EXPECT_EQ(state.failCount, 2);
+    EXPECT_EQ(Read(root + u"d/a.pdf"), "mine");
+    EXPECT_EQ(Read(root + u"d/a(999).pdf"), "mine");
+    EXPECT_EQ(Read(root + u"d/b.pdf"), "new b");
+    EXPECT_EQ(Read(state.pdfPaths[0]), "new a");  // left for the clean-up
+}
+
+TEST_F(PublishStep, OnlyTheOutputFolderLineEscapesTheLengthLimit) {
+    std::u16string deep = u"d";
+    for (int i = 0; i < 14; ++i) deep += u"/" + std::u16string(80, u'长');  // 240 bytes each
+    JobState state;
+    Converted(state, deep + u"/a.png", "a");
+    PublishResults(state);
+    EXPECT_EQ(state.message, u"全部转换成功，共 1 个文件。\n\n输出目录：\n" + root + deep + u"/");
+    EXPECT_GT(state.message.size(), 1023u);
+
+    JobState failing;
+    for (int i = 0; i < 40; ++i)
+        failing.failureText += std::u16string(60, u'x') + u".zip  (不支持的文件类型)\n";
+    failing.failCount = 40;
+    PublishResults(failing);
+    EXPECT_EQ(failing.message.size(), 1023u);
+}
+
+}  // namespace
+}  // namespace quillet
