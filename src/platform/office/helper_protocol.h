@@ -1,0 +1,57 @@
+#pragma once
+// The messages between the office export and its helper process.
+//
+// A message is a list of byte-string fields. On the pipe it is a 32-bit
+// little-endian field count, then each field as a 32-bit little-endian length
+// and its bytes. Sizes are bounded so a confused peer cannot make the other
+// side allocate without limit.
+//
+// Requests (the first field names them) and their replies:
+//   load  URL OPTIONS      -> ok ID TYPE | error TEXT   (TYPE: the document type)
+//   save  ID URL FORMAT    -> ok | error TEXT
+//   close ID               -> ok
+//   exit                   -> (the helper ends without replying)
+// When it starts, the helper sends "ready", or "failed TEXT" before it ends.
+#include <chrono>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quillet::office {
+
+using Message = std::vector<std::string>;
+
+inline constexpr std::size_t kMaxFields = 16;
+inline constexpr std::size_t kMaxMessageBytes = 1 << 20;  // one whole message
+
+// Document types as the helper reports them (LibreOfficeKit's numbering).
+inline constexpr int kDocTypeText = 0;
+inline constexpr int kDocTypePresentation = 2;
+
+std::string EncodeMessage(const Message& message);
+
+// Appends bytes read from a pipe and takes complete messages off the front.
+class MessageReader {
+public:
+    void Append(std::string_view bytes) { buffer_.append(bytes); }
+    // A complete message, nothing yet (nullopt with `broken` false), or a
+    // malformed stream (nullopt with `broken` true).
+    std::optional<Message> Next(bool& broken);
+    std::size_t Pending() const { return buffer_.size(); }
+
+private:
+    std::string buffer_;
+};
+
+// Writes the whole message to `fd`; false when the pipe is closed or fails.
+bool WriteMessage(int fd, const Message& message);
+
+enum class ReadResult { Ok, TimedOut, Closed, Malformed };
+
+// Reads one message from `fd`, waiting until `deadline` at most.
+ReadResult ReadMessage(int fd, MessageReader& reader, Message& message,
+                       std::chrono::steady_clock::time_point deadline);
+
+}  // namespace quillet::office

@@ -1,0 +1,152 @@
+#include "platform/office/libreoffice_documents.h"
+
+#include <fcntl.h>
+#include <sys/sendfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "platform/files.h"
+#include "platform/office/file_signature.h"
+#include "platform/office/libreoffice_objects.h"
+#include "platform/office/office_profile.h"
+#include "platform/office/text_decode.h"
+#include "platform/utf.h"
+
+namespace quillet {
+namespace {
+
+// Load options: no dialogs, and document macros never run whatever the
+// profile says.
+constexpr const char* kLoadOptions = "Batch=true,EnableMacrosExecution=false,MacroSecurityLevel=3";
+constexpr std::uint64_t kMaxTextBytes = 512ull << 20;
+
+std::string LowerExtension(const std::string& path) {
+    auto slash = path.find_last_of('/');
+    auto dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash) || dot + 1 == path.size())
+        return {};
+    std::string ext = path.substr(dot);
+    for (char& c : ext)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    return ext;
+}
+
+struct Fd {
+    int fd;
+    explicit Fd(int f) : fd(f) {}
+    ~Fd() { if (fd >= 0) ::close(fd); }
+};
+
+// Reads up to `count` bytes from the start of a regular file; false when it is
+// not one or cannot be read.
+bool ReadHead(const std::string& path, std::size_t count, std::string& head) {
+    Fd in(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat st;
+    if (in.fd < 0 || ::fstat(in.fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    head.resize(count);
+    ssize_t n = ::read(in.fd, head.data(), count);
+    if (n < 0) return false;
+    head.resize(static_cast<std::size_t>(n));
+    return true;
+}
+
+// Copies `from` into the new file `to` (created exclusively).
+bool CopyToNew(const std::string& from, const std::string& to) {
+    Fd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+    if (in.fd < 0) return false;
+    Fd out(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (out.fd < 0) return false;
+    for (;;) {
+        ssize_t n = ::sendfile(out.fd, in.fd, nullptr, 1 << 30);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ::unlink(to.c_str());
+            return false;
+        }
+        if (n == 0) return true;
+    }
+}
+
+bool MakeWorkingCopy(OfficeHelper& helper, const std::string& input, const std::string& ext,
+                     std::string& copy) {
+    copy = helper.NewWorkPath("in-", ext);
+    if (ext != ".txt") return CopyToNew(input, copy);
+    std::string bytes;
+    ReadStatus status = ReadWholeFile(FromUtf8(input), bytes, kMaxTextBytes);
+    if (status != ReadStatus::Ok && status != ReadStatus::EmptyFile) return false;
+    return WriteNewFile(FromUtf8(copy), TextToUtf8WithBom(bytes));
+}
+
+bool StartsWithPdfHeader(const std::string& path) {
+    std::string head;
+    return ReadHead(path, 5, head) && head == "%PDF-";
+}
+
+}  // namespace
+
+OfficeAppState::~OfficeAppState() { CloseAll(); }
+
+void OfficeAppState::CloseAll() {
+    while (!open.empty()) CloseOfficeDocument(*this, open.back().id);
+}
+
+bool OpenOfficeDocument(OfficeAppState& app, const std::string& input, std::string& id) {
+    OfficeHelper& helper = *app.helper;
+    if (!helper.Alive()) return false;
+    std::string ext = LowerExtension(input);
+    bool wanted = app.program == OfficeProgram::Writer
+                      ? (ext == ".doc" || ext == ".docx" || ext == ".rtf" || ext == ".txt")
+                      : (ext == ".ppt" || ext == ".pptx");
+    std::string head;
+    if (!wanted || !ReadHead(input, 8, head) || !SignatureFits(ext, head)) return false;
+    std::string copy;
+    if (!MakeWorkingCopy(helper, input, ext, copy)) {
+        ::unlink(copy.c_str());
+        return false;
+    }
+    office::Message reply;
+    if (!helper.Call({"load", FileUrl(copy), kLoadOptions}, reply) || reply.size() != 3 ||
+        reply[0] != "ok") {
+        ::unlink(copy.c_str());
+        return false;
+    }
+    id = reply[1];
+    app.open.push_back(OpenedDocument{id, copy});
+    int wantedType = app.program == OfficeProgram::Writer ? office::kDocTypeText
+                                                          : office::kDocTypePresentation;
+    if (reply[2] != std::to_string(wantedType)) {
+        CloseOfficeDocument(app, id);
+        return false;
+    }
+    return true;
+}
+
+bool ExportOfficeDocument(OfficeAppState& app, const std::string& id, const std::string& output) {
+    OfficeHelper& helper = *app.helper;
+    if (!helper.Alive() || output.empty() || PathPresent(FromUtf8(output))) return false;
+    // The helper writes into its own folder; only a complete PDF is moved to
+    // the output, so a failed or interrupted export leaves nothing there.
+    std::string temp = helper.NewWorkPath("out-", ".pdf");
+    office::Message reply;
+    bool ok = helper.Call({"save", id, FileUrl(temp), "pdf"}, reply) && reply.size() == 1 &&
+              reply[0] == "ok" && StartsWithPdfHeader(temp) &&
+              MoveFileNoReplace(FromUtf8(temp), FromUtf8(output));
+    ::unlink(temp.c_str());
+    return ok;
+}
+
+void CloseOfficeDocument(OfficeAppState& app, const std::string& id) {
+    auto it = std::find_if(app.open.begin(), app.open.end(),
+                           [&](const OpenedDocument& d) { return d.id == id; });
+    if (it == app.open.end()) return;
+    std::string copy = it->workingCopy;
+    app.open.erase(it);
+    office::Message reply;
+    if (app.helper->Alive()) app.helper->Call({"close", id}, reply);
+    ::unlink(copy.c_str());
+}
+
+}  // namespace quillet

@@ -1,0 +1,59 @@
+#pragma once
+// One running quillet-office helper process, seen from the program.
+//
+// The helper runs in its own process group with a private folder (its
+// LibreOffice profile, its TMPDIR and the working copies of documents). Every
+// request has a time limit; when it passes, or the helper dies, the whole
+// group is killed, the folder removed and the helper counts as dead. Ending
+// the helper (destruction) does the same after asking it to exit.
+#include <sys/types.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "platform/office/helper_protocol.h"
+#include "platform/office/office_install.h"
+
+namespace quillet {
+
+// The time limit of one request: QUILLET_OFFICE_TIMEOUT seconds (a positive
+// number), 120 by default.
+std::chrono::milliseconds OfficeRequestTimeLimit();
+
+class OfficeHelper {
+public:
+    // Starts a helper whose private folder is made inside `parentFolder`
+    // (a native path). Null when it cannot be started, with nothing left.
+    static std::unique_ptr<OfficeHelper> Start(const OfficeInstallation& installation,
+                                               const std::string& parentFolder);
+    ~OfficeHelper();
+    OfficeHelper(const OfficeHelper&) = delete;
+    OfficeHelper& operator=(const OfficeHelper&) = delete;
+
+    bool Alive() const { return pid_ > 0; }
+    pid_t ProcessId() const { return pid_; }
+    // The folder for working copies (native path, no trailing slash).
+    const std::string& WorkFolder() const { return workFolder_; }
+    // A fresh name in the work folder: prefix, a running number, suffix.
+    std::string NewWorkPath(const std::string& prefix, const std::string& suffix);
+
+    // Sends `request` and waits for its reply within the time limit. False
+    // (and the helper killed) on a timeout, a broken pipe or a garbled reply.
+    bool Call(const office::Message& request, office::Message& reply);
+
+private:
+    OfficeHelper() = default;
+    bool WaitReady();
+    void Kill();
+
+    pid_t pid_ = -1;
+    int requestFd_ = -1;
+    int replyFd_ = -1;
+    std::string folder_;
+    std::string workFolder_;
+    unsigned long nextName_ = 0;
+    office::MessageReader reader_;
+};
+
+}  // namespace quillet
