@@ -1,6 +1,57 @@
-#include <cstdio>
+// quillet-cli: runs the conversion job of the window from the command line.
+#include <unistd.h>
 
-int main() {
-    std::puts("usage: quillet-cli [--merge] [--merge-name NAME] [--output FILE] PATH...");
+#include <csignal>
+#include <memory>
+
+#include "cli/cli_arguments.h"
+#include "cli/console_reporter.h"
+#include "filelist/file_list.h"
+#include "filelist/path_helpers.h"
+#include "job/conversion_worker.h"
+
+using namespace quillet;
+
+namespace {
+
+int UsageError(const std::u16string& error) {
+    WriteText(STDERR_FILENO, u"quillet-cli: " + error + u"\n" + CliUsage());
     return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::signal(SIGPIPE, SIG_IGN);  // a closed output pipe ends writes, not the job
+
+    CliArguments args;
+    std::u16string error;
+    if (!ParseCliArguments(argc, argv, args, error)) return UsageError(error);
+    if (args.help) {
+        WriteText(STDOUT_FILENO, CliUsage());
+        return 0;
+    }
+    for (const std::u16string& path : args.paths)
+        if (!PathExists(path)) return UsageError(u"找不到文件或文件夹：" + path);
+
+    // One batch per argument, so the order of the arguments is kept.
+    FileList list;
+    for (const std::u16string& path : args.paths) list.AddPaths({path});
+    if (list.Empty()) {
+        WriteText(STDERR_FILENO, u"quillet-cli: 没有可转换的文件。\n");
+        return 1;
+    }
+
+    auto job = std::make_unique<ConvertJob>();
+    job->files = list.Entries();
+    job->merge = args.merge;
+    job->mergeName = args.mergeName;
+    job->outputPath = args.outputPath;
+
+    ConsoleReporter reporter;
+    ConversionWorker(std::move(job), reporter);
+    std::u16string summary = reporter.Summary();
+    if (summary.empty() || summary.back() != u'\n') summary.push_back(u'\n');
+    WriteText(STDOUT_FILENO, summary);
+    return ExitStatusOf(reporter.Outcome());
 }

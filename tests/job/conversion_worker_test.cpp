@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "job/worker_fixture.h"
+#include "run_command.h"
 
 namespace quillet {
 namespace {
@@ -30,6 +31,23 @@ TEST_F(ConversionWorkerTest, FailedConversionsAreListedInOrder) {
     EXPECT_EQ(r.outcome.failCount, 2);
     EXPECT_FALSE(r.outcome.mergeFailed);
     EXPECT_EQ(Names(u"in"), (std::vector<std::string>{"README", "a.pdf", "x.zip"}));
+}
+
+TEST_F(ConversionWorkerTest, ConvertedImagesArePlacedBesideTheirSources) {
+    std::u16string png = Write(u"in/a.png", test::TinyPng());
+    std::u16string bmp = Write(u"in/a.bmp", test::TinyBmp());
+    std::u16string pdf = Pdf(u"in/c.pdf");
+    Write(u"in/a.pdf", "mine");
+    auto r = Run({png, pdf, bmp});
+    ASSERT_EQ(r.done, u"转换完成\n全部转换成功，共 2 个文件。\n\n输出目录：\n" + root + u"in/");
+    EXPECT_EQ(Read(root + u"in/a.pdf"), "mine");
+    for (const char* name : {"a(2).pdf", "a(3).pdf"}) {
+        auto pages = test::RunCommand({"qpdf", "--show-npages", NativePath(root) + "in/" + name});
+        EXPECT_EQ(pages.exitCode, 0) << name;
+        EXPECT_EQ(pages.out, "1\n") << name;
+    }
+    EXPECT_EQ(Names(u"in"), (std::vector<std::string>{"a(2).pdf", "a(3).pdf", "a.bmp", "a.pdf", "a.png",
+                                                      "c.pdf"}));
 }
 
 TEST_F(ConversionWorkerTest, SessionAndPrivateFolderSpanTheJob) {

@@ -1,0 +1,69 @@
+#include "cli/cli_arguments.h"
+
+#include <string_view>
+
+#include "platform/files.h"
+
+namespace quillet {
+
+std::u16string CliUsage() {
+    return u"用法：quillet-cli [--merge] [--merge-name NAME] [--output FILE] PATH...\n"
+           u"把每个 PATH（文件，或文件夹中可转换的文件）转换为 PDF。\n"
+           u"  --merge            把所有结果按顺序合并为一个 PDF\n"
+           u"  --merge-name NAME  合并文件名（默认“转换结果”，得到“NAME_合并.pdf”）\n"
+           u"  --output FILE      合并结果正好写到 FILE（只能与 --merge 同用，可替换已有文件）\n"
+           u"  --help             显示本说明\n"
+           u"  --                 其后的参数都当作 PATH\n"
+           u"退出码：0 全部成功；1 有文件转换失败或被跳过；2 合并失败或参数错误。\n";
+}
+
+bool ParseCliArguments(int argc, const char* const* argv, CliArguments& out, std::u16string& error) {
+    out = CliArguments{};
+    bool optionsEnded = false;
+    bool outputGiven = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view arg = argv[i];
+        if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
+            out.paths.push_back(PathFromNative(arg));
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+        } else if (arg == "--help" || arg == "-h") {
+            out.help = true;
+        } else if (arg == "--merge") {
+            out.merge = true;
+        } else if (arg == "--merge-name" || arg == "--output") {
+            if (i + 1 >= argc) {
+                error = u"选项 " + PathFromNative(arg) + u" 缺少取值。";
+                return false;
+            }
+            std::u16string value = PathFromNative(argv[++i]);
+            if (arg == "--output") {
+                if (value.empty()) {
+                    error = u"--output 的文件名不能为空。";
+                    return false;
+                }
+                out.outputPath = std::move(value);
+                outputGiven = true;
+            } else {
+                out.mergeName = std::move(value);
+            }
+        } else {
+            error = u"未知选项：" + PathFromNative(arg);
+            return false;
+        }
+    }
+    if (out.help) return true;
+    if (outputGiven && !out.merge) {
+        error = u"--output 只能与 --merge 一起使用。";
+        return false;
+    }
+    if (out.paths.empty()) {
+        error = u"没有给出要转换的 PATH。";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace quillet

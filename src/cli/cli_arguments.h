@@ -1,0 +1,25 @@
+#pragma once
+// The command line of quillet-cli:
+//   quillet-cli [--merge] [--merge-name NAME] [--output FILE] PATH...
+#include <string>
+#include <vector>
+
+namespace quillet {
+
+struct CliArguments {
+    bool help = false;
+    bool merge = false;
+    std::u16string mergeName;
+    std::u16string outputPath;
+    std::vector<std::u16string> paths;
+};
+
+// Reads the arguments (bytes, as the system passes them; any file name
+// survives the conversion). On a usage error returns false and sets `error`.
+// Whether the paths exist is the caller's matter.
+bool ParseCliArguments(int argc, const char* const* argv, CliArguments& out, std::u16string& error);
+
+// The usage text, ending with a line feed.
+std::u16string CliUsage();
+
+}  // namespace quillet

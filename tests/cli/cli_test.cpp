@@ -1,0 +1,159 @@
+// Runs the built quillet-cli on files in a scratch folder and checks its exit
+// status, its two output streams and the files it leaves.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "job/job_fixtures.h"
+#include "run_command.h"
+
+extern char** environ;
+
+namespace quillet {
+namespace {
+
+struct CliRun {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+class CliTest : public test::ScratchFolder {
+protected:
+    // Runs quillet-cli with `args` in the scratch folder; both streams go
+    // through files so that neither can block the other.
+    CliRun Cli(const std::vector<std::string>& args) {
+        std::string binary = std::string(QUILLET_BINARY_DIR) + "/src/cli/quillet-cli";
+        std::string outFile = NativePath(root) + ".stdout", errFile = NativePath(root) + ".stderr";
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addchdir_np(&actions, NativePath(root).c_str());
+        std::vector<char*> argv{binary.data()};
+        std::vector<std::string> copy = args;
+        for (std::string& a : copy) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        CliRun run;
+        pid_t pid = -1;
+        if (::posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
+            int status = 0;
+            ::waitpid(pid, &status, 0);
+            run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        ReadWholeFile(PathFromNative(outFile), run.out);
+        ReadWholeFile(PathFromNative(errFile), run.err);
+        RemoveFile(PathFromNative(outFile));
+        RemoveFile(PathFromNative(errFile));
+        EXPECT_TRUE(Names(u"tmp").empty()) << "the job left something in the temporary folder";
+        return run;
+    }
+    std::string N(const std::u16string& relative) { return NativePath(root + relative); }
+    int Pages(const std::string& native) {
+        auto r = test::RunCommand({"qpdf", "--show-npages", native});
+        return r.exitCode == 0 ? std::stoi(r.out) : -1;
+    }
+};
+
+TEST_F(CliTest, MergeIntoTheNamedOutput) {
+    Pdf(u"in/a.pdf", 2);
+    Pdf(u"in/b.pdf", 1);
+    Write(u"out/merged.pdf", "an older file the user chose to replace");
+    auto r = Cli({"--merge", "--output", N(u"out/merged.pdf"), N(u"in/b.pdf"), N(u"in/a.pdf")});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "合并完成\n已生成：\n" + N(u"out/merged.pdf") + "\n\n共 3 页 / 2 个书签（并入 2 个文件）\n");
+    EXPECT_EQ(r.err, "正在转换 (1/2)：b.pdf\n正在转换 (2/2)：a.pdf\n正在合并PDF...\n");
+    EXPECT_EQ(Pages(N(u"out/merged.pdf")), 3);
+    EXPECT_EQ(Names(u"out"), (std::vector<std::string>{"merged.pdf"}));
+}
+
+TEST_F(CliTest, MergeBesideTheFirstInputKeepsArgumentOrder) {
+    Pdf(u"d2/z.pdf", 1);
+    Pdf(u"d1/b.pdf", 1);
+    Pdf(u"d1/A.pdf", 2);
+    Write(u"d1/notes.zip", "PK");  // not taken from a folder
+    Write(u"d2/报告_合并.pdf", "mine");
+    auto r = Cli({"--merge", "--merge-name", "报告", N(u"d2/z.pdf"), N(u"d1"), N(u"d2/z.pdf")});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "正在转换 (1/3)：z.pdf\n正在转换 (2/3)：A.pdf\n正在转换 (3/3)：b.pdf\n正在合并PDF...\n");
+    EXPECT_EQ(r.out, "合并完成\n已生成：\n" + N(u"d2/报告_合并(2).pdf") + "\n\n共 4 页 / 3 个书签（并入 3 个文件）\n");
+    EXPECT_EQ(Pages(N(u"d2/报告_合并(2).pdf")), 4);
+    EXPECT_EQ(Read(root + u"d2/报告_合并.pdf"), "mine");
+}
+
+TEST_F(CliTest, WithoutMergeEachResultGoesBesideItsSource) {
+    Write(u"in/scan.png", test::TinyPng());
+    Write(u"in/scan.pdf", "mine");
+    Pdf(u"in/c.pdf");
+    auto r = Cli({N(u"in/scan.png"), N(u"in/c.pdf")});
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_EQ(r.out, "转换完成\n全部转换成功，共 1 个文件。\n\n输出目录：\n" + N(u"in/") + "\n");
+    EXPECT_EQ(Pages(N(u"in/scan(2).pdf")), 1);
+    EXPECT_EQ(Read(root + u"in/scan.pdf"), "mine");
+}
+
+TEST_F(CliTest, FailedAndSkippedInputsExitWithOne) {
+    Pdf(u"in/a.pdf");
+    Write(u"in/bad.pdf", "not a PDF\n");
+    Write(u"in/x.zip", "PK");
+    auto skipped = Cli({"--merge", N(u"in/a.pdf"), N(u"in/bad.pdf")});
+    EXPECT_EQ(skipped.exitCode, 1);
+    EXPECT_NE(skipped.out.find("\n\n有 1 个文件无法解析，已跳过：\n[PdfMerger] 跳过无法解析的文件: " + N(u"in/bad.pdf")),
+              std::string::npos)
+        << skipped.out;
+
+    auto failed = Cli({N(u"in/x.zip"), N(u"in/a.pdf")});
+    EXPECT_EQ(failed.exitCode, 1);
+    EXPECT_EQ(failed.out, "部分转换失败\n成功：0 个\n失败：1 个\n\n失败文件：\nx.zip  (不支持的文件类型)\n");
+
+    auto nothing = Cli({"--merge", N(u"in/bad.pdf")});
+    EXPECT_EQ(nothing.exitCode, 2);
+    EXPECT_EQ(nothing.out.rfind("合并失败\n没有可合并的页面（源文件均无法解析）。", 0), 0u) << nothing.out;
+}
+
+TEST_F(CliTest, BadArgumentsExitWithTwoAndTouchNothing) {
+    Pdf(u"in/a.pdf");
+    const std::string a = N(u"in/a.pdf");
+    struct Case {
+        std::vector<std::string> args;
+        std::string complaint;
+    };
+    const Case cases[] = {
+        {{"--bogus", a}, "未知选项：--bogus"},
+        {{"--merge", a, "--merge-name"}, "--merge-name"},
+        {{"--merge"}, "PATH"},
+        {{}, "PATH"},
+        {{"--output", N(u"in/m.pdf"), a}, "--merge"},
+        {{"--merge", "--output", "", a}, "--output"},
+        {{"--merge", a, N(u"in/missing.pdf")}, N(u"in/missing.pdf")},
+    };
+    for (const Case& c : cases) {
+        auto r = Cli(c.args);
+        EXPECT_EQ(r.exitCode, 2) << c.complaint;
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find(c.complaint), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("用法：quillet-cli [--merge] [--merge-name NAME] [--output FILE] PATH..."),
+                  std::string::npos);
+        EXPECT_EQ(Names(u"in"), (std::vector<std::string>{"a.pdf"}));
+    }
+    auto help = Cli({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_EQ(help.out.rfind("用法：quillet-cli", 0), 0u);
+}
+
+TEST_F(CliTest, FileNamesThatAreNotUtf8Survive) {
+    Pdf(u"in/a.pdf");
+    std::string odd = N(u"in/") + "\xff\xfe.pdf";
+    ASSERT_TRUE(WriteNewFile(PathFromNative(odd), test::MinimalPdf(1)));
+    auto r = Cli({"--merge", "--merge-name", "\xfe", N(u"in/a.pdf"), "--", odd});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.err.find("正在转换 (2/2)：\xff\xfe.pdf\n"), std::string::npos);
+    EXPECT_EQ(Pages(N(u"in/") + "\xfe_合并.pdf"), 2);
+}
+
+}  // namespace
+}  // namespace quillet
