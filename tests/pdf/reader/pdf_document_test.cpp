@@ -1,0 +1,357 @@
+#include "pdf/reader/pdf_document.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "pdf_fixture.h"
+#include "platform/files.h"
+
+namespace quillet {
+namespace {
+
+using test::PdfFile;
+
+// Catalog, page tree and one page: the smallest file that opens.
+PdfFile ThreeObjects() {
+    PdfFile file;
+    file.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    file.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    file.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>");
+    return file;
+}
+
+std::string Opened(const std::string& bytes, PdfDocument& doc) {
+    doc.OpenBytes(bytes);
+    return ToUtf8(doc.error);
+}
+
+TEST(PdfDocumentTest, OpenReportsEachFileProblem) {
+    std::u16string folder = MakePrivateFolder(TempFolderPath(), u"reader-test-");
+    ASSERT_FALSE(folder.empty());
+    std::u16string empty = folder + u"empty.pdf";
+    ASSERT_TRUE(WriteNewFile(empty, ""));
+    std::u16string good = folder + u"good.pdf";
+    PdfFile file = ThreeObjects();
+    file.ClassicXref("/Root 1 0 R");
+    ASSERT_TRUE(WriteNewFile(good, file.bytes));
+
+    struct Case {
+        std::u16string path;
+        bool ok;
+        std::u16string error;
+    };
+    const Case cases[] = {
+        {folder + u"missing.pdf", false, u"无法打开文件"},
+        {folder, false, u"无法打开文件"},
+        {empty, false, u"文件大小无效"},
+        {good, true, u""},
+    };
+    for (const Case& c : cases) {
+        PdfDocument doc;
+        EXPECT_EQ(doc.Open(c.path), c.ok);
+        EXPECT_EQ(doc.error, c.error);
+    }
+    PdfDocument doc;
+    ASSERT_TRUE(doc.Open(good));
+    EXPECT_EQ(doc.bytes, file.bytes);
+    RemoveTree(folder);
+}
+
+TEST(PdfDocumentTest, HeaderAndStartxrefChecks) {
+    PdfFile file = ThreeObjects();
+    const std::uint64_t xrefAt = file.bytes.size();
+    file.ClassicXref("/Root 1 0 R");
+    const std::string good = file.bytes;
+    const std::string prefix = good.substr(0, good.rfind("startxref"));
+    const std::string off = std::to_string(xrefAt);
+
+    struct Case {
+        std::string name;
+        std::string bytes;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"exactly the header", "%PDF-1.4", "找不到 startxref"},
+        {"seven bytes", "%PDF-1.", "不是PDF文件"},
+        {"byte order mark", "\xEF\xBB\xBF" + good, "不是PDF文件"},
+        {"lower case", "%pdf-1.4\n" + good.substr(9), "不是PDF文件"},
+        {"empty bytes", "", "不是PDF文件"},
+        {"good", good, ""},
+        {"keyword without number", prefix + "startxref\n%%EOF\n", "找不到 startxref"},
+        {"later keyword without number uses the earlier",
+         prefix + "startxref\n" + off + "\n%%EOF\nstartxref\nxx\n", ""},
+        {"later offset beyond the end fails", prefix + "startxref\n" + off + "\nstartxref 99999999\n",
+         "找不到 startxref"},
+        {"negative offset", prefix + "startxref -5\n", "找不到 startxref"},
+        {"comment before the number", prefix + "startxref % c\n" + off + "\n", ""},
+        {"keyword at the very end", prefix + "startxref " + off + "\nstartxref", ""},
+        {"offset at a non-xref", prefix + "startxref 0\n", "xref 解析失败"},
+    };
+    for (const Case& c : cases) {
+        PdfDocument doc;
+        EXPECT_EQ(Opened(c.bytes, doc), c.error) << c.name;
+        EXPECT_EQ(doc.xref.empty(), !c.error.empty()) << c.name;
+    }
+}
+
+TEST(PdfDocumentTest, ClassicTablesReadByTokensNotLayout) {
+    PdfFile file = ThreeObjects();
+    const std::string body = file.bytes;
+    auto at = [&](int n) { return std::to_string(file.offsets[n]); };
+    struct Case {
+        std::string name;
+        std::string table;
+    };
+    const Case cases[] = {
+        {"single spaces", "xref 0 4 0 65535 f " + at(1) + " 0 n " + at(2) + " 0 n " + at(3) + " 0 n trailer"},
+        {"extra white space and comments",
+         "xref\r\n0   4 %c\n\n0000000000 65535 f\r\n" + at(1) + "\t0\tn\n\n" + at(2) + "  00000  n\r" + at(3) +
+             " 0 n\ntrailer"},
+        {"two subsections", "xref\n0 1\n0 65535 f \n1 3\n" + at(1) + " 0 n\n" + at(2) + " 0 n\n" + at(3) + " 0 n\ntrailer"},
+    };
+    for (const Case& c : cases) {
+        std::string bytes = body + c.table + "\n<< /Root 1 0 R /Size 4 >>\nstartxref\n" +
+                            std::to_string(body.size()) + "\n%%EOF\n";
+        PdfDocument doc;
+        ASSERT_TRUE(doc.OpenBytes(bytes)) << c.name << ToUtf8(doc.error);
+        ASSERT_EQ(doc.xref.size(), 3u) << c.name;
+        EXPECT_EQ(doc.xref[3].a, static_cast<std::int64_t>(file.offsets[3])) << c.name;
+        EXPECT_EQ(doc.FindCatalog(), 1) << c.name;
+        EXPECT_EQ(doc.CollectPageObjects(), std::vector<std::int32_t>{3}) << c.name;
+    }
+    const std::string broken[] = {
+        "xref\n0 2\n0 65535 f\n",                       // a row is missing before the end
+        "xref\n0 1\n0 65535",                           // no type letter
+        "xref\n0 1\n0 65535 f\ntrailer\n[/Not /Dict]",  // trailer is not a dictionary
+        "xref\nzero 1\n",
+    };
+    for (const std::string& table : broken) {
+        PdfDocument doc;
+        EXPECT_EQ(Opened(body + table + "\nstartxref\n" + std::to_string(body.size()) + "\n", doc), "xref 解析失败")
+            << table;
+    }
+}
+
+// A chain of `sections` incremental sections; each newer one redefines
+// object 4 and points to the older one with Prev. `selfLoop` makes the
+// newest section point to itself instead.
+std::string Chain(int sections, bool selfLoop = false) {
+    PdfFile file = ThreeObjects();
+    std::int64_t previous = -1;
+    for (int s = 0; s < sections; ++s) {
+        std::uint64_t object = file.bytes.size();
+        file.bytes += "4 0 obj (rev" + std::to_string(s) + ") endobj\n";
+        std::uint64_t table = file.bytes.size();
+        file.bytes += "xref\n0 1\n0 65535 f \n1 3\n";
+        for (int n = 1; n <= 3; ++n) file.bytes += std::to_string(file.offsets[n]) + " 00000 n \n";
+        file.bytes += "4 1\n" + std::to_string(object) + " 00000 n \ntrailer\n<< /Size 5 /Root 1 0 R /Rev " +
+                      std::to_string(s);
+        std::int64_t prev = selfLoop && s == sections - 1 ? static_cast<std::int64_t>(table) : previous;
+        if (prev >= 0) file.bytes += " /Prev " + std::to_string(prev);
+        file.bytes += " >>\n";
+        previous = static_cast<std::int64_t>(table);
+    }
+    file.StartXref(static_cast<std::uint64_t>(previous));
+    return file.bytes;
+}
+
+TEST(PdfDocumentTest, PrevChainsHoldAtMostTwentyOneSections) {
+    struct Case {
+        int sections;
+        bool selfLoop;
+        bool ok;
+    };
+    const Case cases[] = {{1, false, true}, {21, false, true}, {22, false, false}, {1, true, false}};
+    for (const Case& c : cases) {
+        PdfDocument doc;
+        EXPECT_EQ(doc.OpenBytes(Chain(c.sections, c.selfLoop)), c.ok) << c.sections;
+        if (!c.ok) {
+            EXPECT_EQ(ToUtf8(doc.error), "xref 解析失败");
+            EXPECT_TRUE(doc.xref.empty());
+            continue;
+        }
+        // The newest section's entry and trailer win; older trailers are not merged.
+        EXPECT_EQ(doc.ResolveObject(4).text, "rev" + std::to_string(c.sections - 1));
+        EXPECT_EQ(FindEntry(doc.trailer, "Rev")->number, c.sections - 1);
+        EXPECT_EQ(doc.trailer.entries.size(), c.sections > 1 ? 4u : 3u);
+    }
+}
+
+TEST(PdfDocumentTest, FreeRowsDoNotHideOlderEntriesAndTheFirstRowWins) {
+    PdfFile file = ThreeObjects();
+    const std::uint64_t secondThree = file.Object(3, "(second)");
+    const std::uint64_t oldTable = file.bytes.size();
+    file.bytes += "xref\n0 4\n0 65535 f \n" + std::to_string(file.offsets[1]) + " 0 n \n" +
+                  std::to_string(file.offsets[2]) + " 0 n \n" + std::to_string(secondThree) + " 0 n \n" +
+                  "3 1\n0 0 n \ntrailer << /Size 4 /Root 1 0 R /Old true >>\n";
+    const std::uint64_t newTable = file.bytes.size();
+    // The newer section frees object 2 and lists object 1 twice (first at 2's offset).
+    file.bytes += "xref\n1 2\n" + std::to_string(file.offsets[2]) + " 0 n \n0 1 f \n1 1\n" +
+                  std::to_string(file.offsets[1]) +
+                  " 0 n \ntrailer << /Size 4 /Prev " + std::to_string(oldTable) + " >>\n";
+    file.StartXref(newTable);
+    PdfDocument doc;
+    ASSERT_TRUE(doc.OpenBytes(file.bytes)) << ToUtf8(doc.error);
+    EXPECT_EQ(doc.xref[1].a, static_cast<std::int64_t>(file.offsets[2]));  // first row of the newest section
+    EXPECT_EQ(FindEntry(doc.ResolveObject(1), "Type")->text, "Pages");
+    EXPECT_EQ(FindEntry(doc.ResolveObject(2), "Type")->text, "Pages");
+    EXPECT_EQ(doc.ResolveObject(3).text, "second");
+    EXPECT_EQ(FindEntry(doc.trailer, "Root"), nullptr);  // the older trailer is not merged in
+}
+
+TEST(PdfDocumentTest, EncryptedFilesAreRefused) {
+    for (std::string value : {"null", "5 0 R", "<< /Filter /Standard >>"}) {
+        PdfFile file = ThreeObjects();
+        file.ClassicXref("/Root 1 0 R /Encrypt " + value);
+        PdfDocument doc;
+        EXPECT_EQ(Opened(file.bytes, doc), "加密PDF不支持") << value;
+        EXPECT_TRUE(doc.xref.empty());
+    }
+    PdfFile file = ThreeObjects();
+    file.ClassicXref("/Root 1 0 R /encrypt true");
+    PdfDocument doc;
+    EXPECT_TRUE(doc.OpenBytes(file.bytes));
+}
+
+TEST(PdfDocumentTest, StreamLengths) {
+    struct Case {
+        std::string name;
+        std::string object5;  // what object 5 holds
+        std::string dict;
+        std::string data;      // bytes between "stream\r\n" and "endstream"
+        std::string expected;  // streamData
+    };
+    const Case cases[] = {
+        {"direct length", "", "/Length 3", "abcdef\n", "abc"},
+        {"length past the end of the file", "", "/Length 10000", "abc\r\n", "abc"},
+        {"negative length", "", "/Length -1", "abc\n", "abc"},
+        {"no length", "", "", "ab\r\n\r\n", "ab"},
+        {"length not a number", "", "/Length /Three", "abc\r", "abc"},
+        {"indirect length", "4", "/Length 5 0 R", "abcdef\n", "abcd"},
+        {"indirect length not a number", "(4)", "/Length 5 0 R", "abcdef\n", "abcdef"},
+        {"indirect length unreadable", ">>", "/Length 5 0 R", "abcdef\n", "abcdef"},
+        {"indirect length refers to itself", "", "/Length 4 0 R", "xyz\n", "xyz"},
+        {"zero length", "", "/Length 0", "abc\n", ""},
+    };
+    for (const Case& c : cases) {
+        PdfFile file = ThreeObjects();
+        file.Object(4, "<< " + c.dict + " >>\nstream\r\n" + c.data + "endstream");
+        if (!c.object5.empty()) file.Object(5, c.object5);
+        file.ClassicXref("/Root 1 0 R");
+        PdfDocument doc;
+        ASSERT_TRUE(doc.OpenBytes(file.bytes)) << c.name;
+        PdfObject stream = doc.ResolveObject(4);
+        ASSERT_EQ(stream.kind, PdfObjectKind::Stream) << c.name;
+        EXPECT_EQ(stream.streamData, c.expected) << c.name;
+        EXPECT_TRUE(FindEntry(stream, "Length") || c.dict.empty()) << c.name;
+    }
+}
+
+TEST(PdfDocumentTest, ReadObjectAtForms) {
+    struct Case {
+        std::string text;
+        bool ok;
+        PdfObjectKind kind;
+    };
+    const Case cases[] = {
+        {"7 0 obj 42 endobj", true, PdfObjectKind::Number},
+        {"7 0 obj<</A 1>>endobj", true, PdfObjectKind::Dictionary},
+        {"7 0 obj << /A 1 >> stream\nabc", false, PdfObjectKind::Null},  // no endstream, no length
+        {"7 0 obj << /Length 2 >> stream\nab", true, PdfObjectKind::Stream},
+        {"7 0 obj << /Length 2 >> stream\rab", true, PdfObjectKind::Stream},
+        {"7 0 obj [1 2] stream\nab", true, PdfObjectKind::Array},
+        {"7 0 objx 5", false, PdfObjectKind::Null},  // "objx": the value x does not parse
+        {"7 0 ob 5", false, PdfObjectKind::Null},
+        {"7 obj 5", false, PdfObjectKind::Null},
+        {"9 9 9 obj", false, PdfObjectKind::Null},
+    };
+    for (const Case& c : cases) {
+        PdfDocument doc;
+        doc.bytes = c.text;
+        PdfObject object;
+        EXPECT_EQ(doc.ReadObjectAt(0, object), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(object.kind, c.kind) << c.text;
+        }
+    }
+    PdfDocument doc;
+    doc.bytes = "7 0 obj << /Length 2 >> stream\r\nab";
+    PdfObject object;
+    ASSERT_TRUE(doc.ReadObjectAt(0, object));
+    EXPECT_EQ(object.streamData, "ab");
+    EXPECT_FALSE(doc.ReadObjectAt(-1, object));
+    EXPECT_FALSE(doc.ReadObjectAt(static_cast<std::int64_t>(doc.bytes.size()), object));
+}
+
+TEST(PdfDocumentTest, ResolutionIsCachedIncludingFailures) {
+    PdfFile file = ThreeObjects();
+    file.Object(4, "<< /Broken ] >>");
+    file.ClassicXref("/Root 1 0 R");
+    PdfDocument doc;
+    ASSERT_TRUE(doc.OpenBytes(file.bytes));
+    EXPECT_TRUE(doc.objectCache.empty());
+    for (std::int32_t number : {4, 99, -1}) {
+        EXPECT_EQ(doc.ResolveObject(number).kind, PdfObjectKind::Null);
+        EXPECT_EQ(doc.objectCache.count(number), 1u);
+    }
+    const PdfObject& page = doc.ResolveObjectRef(3);
+    EXPECT_EQ(&page, &doc.objectCache.at(3));
+    doc.ResolveObject(1);
+    doc.ResolveObject(2);
+    EXPECT_EQ(&page, &doc.ResolveObjectRef(3));  // later resolutions never move it
+    EXPECT_EQ(doc.ResolveObject(3).entries.size(), page.entries.size());
+}
+
+TEST(PdfDocumentTest, DereferenceFollowsAtMostNineReferences) {
+    PdfFile file;
+    for (int n = 1; n <= 12; ++n) file.Object(n, n < 12 ? std::to_string(n + 1) + " 0 R" : "(end)");
+    file.ClassicXref("");
+    PdfDocument doc;
+    ASSERT_TRUE(doc.OpenBytes(file.bytes));
+    PdfObject result = doc.Dereference(MakeReference(4), 1);  // nine references: 4 -> ... -> 12
+    EXPECT_EQ(result.kind, PdfObjectKind::String);
+    result = doc.Dereference(MakeReference(3), 1);  // the tenth reference stays unresolved
+    EXPECT_EQ(result.kind, PdfObjectKind::Reference);
+    EXPECT_EQ(result.refNum, 12);
+    PdfObject number = MakeNumber(5);
+    EXPECT_EQ(&doc.DereferenceRef(number, 1), &number);
+}
+
+TEST(PdfDocumentTest, CatalogAndPagesLookOnlyAtTheFirstTypeEntry) {
+    PdfFile file;
+    file.Object(1, "<< /Type /Pages >>");
+    file.Object(2, "<< /Type (Catalog) /Type /Catalog >>");
+    file.Object(3, "<< /Type /Catalog >>");
+    file.Object(4, "<< /Type /Page >>");
+    file.Object(5, "<< /Type /Page /Length 0 >> stream\n\nendstream");
+    file.Object(6, "<< /Type /Pages >>");
+    file.Object(7, "<< /type /Page >>");
+    file.Object(8, "<< /Type /Page >>");
+    file.ClassicXref("");
+    PdfDocument doc;
+    ASSERT_TRUE(doc.OpenBytes(file.bytes));
+    EXPECT_EQ(doc.FindCatalog(), 3);
+    EXPECT_EQ(doc.CollectPageObjects(), (std::vector<std::int32_t>{4, 8}));
+
+    PdfFile none = ThreeObjects();
+    none.bytes.replace(none.bytes.find("Catalog"), 7, "Katalog");
+    none.ClassicXref("");
+    ASSERT_TRUE(doc.OpenBytes(none.bytes));
+    EXPECT_EQ(doc.FindCatalog(), 0);
+}
+
+TEST(PdfDocumentTest, ReopeningStartsFresh) {
+    PdfFile file = ThreeObjects();
+    file.ClassicXref("/Root 1 0 R");
+    PdfDocument doc;
+    ASSERT_TRUE(doc.OpenBytes(file.bytes));
+    doc.ResolveObject(1);
+    EXPECT_FALSE(doc.OpenBytes("%PDF-1.4 nothing"));
+    EXPECT_TRUE(doc.xref.empty());
+    EXPECT_TRUE(doc.objectCache.empty());
+    EXPECT_EQ(doc.trailer.kind, PdfObjectKind::Null);
+}
+
+}  // namespace
+}  // namespace quillet

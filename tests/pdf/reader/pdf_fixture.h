@@ -1,0 +1,133 @@
+#pragma once
+// Small PDF files assembled in the tests, with the byte offsets of their
+// objects remembered so cross-reference data can be written for them.
+#include <zlib.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pdf/merge/merge_log.h"
+#include "pdf/reader/pdf_document.h"
+#include "platform/utf.h"
+
+namespace quillet::test {
+
+inline std::string Compress(std::string_view data) {
+    uLongf size = compressBound(static_cast<uLong>(data.size()));
+    std::string out(size, '\0');
+    compress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
+             static_cast<uLong>(data.size()));
+    out.resize(size);
+    return out;
+}
+
+// Big-endian field of `width` bytes.
+inline std::string Field(std::uint64_t value, int width) {
+    std::string out(static_cast<std::size_t>(width), '\0');
+    for (int i = width - 1; i >= 0; --i, value >>= 8) out[static_cast<std::size_t>(i)] = static_cast<char>(value & 0xFF);
+    return out;
+}
+
+// Rows of `rowBytes` bytes, each PNG-filtered with Up and preceded by its
+// filter-type byte 2, as predictor 15 data is stored.
+inline std::string PngUpRows(std::string_view rows, std::size_t rowBytes) {
+    std::string out;
+    std::string prior(rowBytes, '\0');
+    for (std::size_t at = 0; at + rowBytes <= rows.size(); at += rowBytes) {
+        out.push_back('\2');
+        for (std::size_t i = 0; i < rowBytes; ++i)
+            out.push_back(static_cast<char>(static_cast<unsigned char>(rows[at + i]) - static_cast<unsigned char>(prior[i])));
+        prior.assign(rows.substr(at, rowBytes));
+    }
+    return out;
+}
+
+class PdfFile {
+public:
+    explicit PdfFile(std::string_view header = "%PDF-1.7\n") : bytes(header) {}
+
+    // "n 0 obj <body> endobj"; returns the offset of the header.
+    std::uint64_t Object(int number, std::string_view body) {
+        std::uint64_t at = bytes.size();
+        offsets[number] = at;
+        bytes += std::to_string(number) + " 0 obj\n";
+        bytes += body;
+        bytes += "\nendobj\n";
+        return at;
+    }
+
+    // A stream object with a correct direct /Length after `dictEntries`.
+    std::uint64_t Stream(int number, std::string_view dictEntries, std::string_view data) {
+        std::string body = "<< " + std::string(dictEntries) + " /Length " + std::to_string(data.size()) +
+                           " >>\nstream\n" + std::string(data) + "\nendstream";
+        return Object(number, body);
+    }
+
+    // A classic table for objects 0..max (object 0 and missing ones free),
+    // each offset moved by `shift`, then the trailer and startxref.
+    std::uint64_t ClassicXref(std::string_view trailerEntries, std::int64_t shift = 0) {
+        std::uint64_t at = bytes.size();
+        int max = offsets.empty() ? 0 : offsets.rbegin()->first;
+        bytes += "xref\n0 " + std::to_string(max + 1) + "\n";
+        for (int n = 0; n <= max; ++n) {
+            char row[32];
+            auto found = offsets.find(n);
+            if (found == offsets.end())
+                std::snprintf(row, sizeof row, "%010d 65535 f \n", 0);
+            else
+                std::snprintf(row, sizeof row, "%010lld 00000 n \n", static_cast<long long>(found->second) + shift);
+            bytes += row;
+        }
+        bytes += "trailer\n<< /Size " + std::to_string(max + 1) + " " + std::string(trailerEntries) + " >>\n";
+        StartXref(at);
+        return at;
+    }
+
+    void StartXref(std::uint64_t at) { bytes += "startxref\n" + std::to_string(at) + "\n%%EOF\n"; }
+
+    // Rows "type offset generation" for objects 0..max with W [1 w1 1].
+    std::string XrefRows(int w1) const {
+        std::string rows;
+        int max = offsets.empty() ? 0 : offsets.rbegin()->first;
+        for (int n = 0; n <= max; ++n) {
+            auto found = offsets.find(n);
+            rows += found == offsets.end() ? Field(0, 1) + Field(0, w1) + Field(0, 1)
+                                           : Field(1, 1) + Field(found->second, w1) + Field(0, 1);
+        }
+        return rows;
+    }
+
+    std::string bytes;
+    std::map<int, std::uint64_t> offsets;
+};
+
+// Turns debug lines on for one test and restores the switch afterwards.
+class DebugLog {
+public:
+    DebugLog() : was_(mergeDebug) {
+        mergeDebug = true;
+        MergeLog.clear();
+    }
+    ~DebugLog() {
+        mergeDebug = was_;
+        MergeLog.clear();
+    }
+    // The recorded lines (UTF-8) that start with `prefix`.
+    std::vector<std::string> Lines(std::string_view prefix = "") const {
+        std::vector<std::string> lines;
+        for (const std::u16string& line : MergeLog) {
+            std::string text = ToUtf8(line);
+            if (text.compare(0, prefix.size(), prefix) == 0) lines.push_back(text);
+        }
+        return lines;
+    }
+
+private:
+    bool was_;
+};
+
+}  // namespace quillet::test
