@@ -1,1 +1,7 @@
-# Office export tests arrive with the export.
+# Office export tests: the request sequences against a scripted server, the
+# backend's pieces, and real conversions through LibreOffice.
+quillet_add_gtest(office_sequence_test
+  SOURCES office_sequence_test.cpp office/fake_automation.cpp
+  LIBS quillet_filelist quillet_convert quillet_platform_office
+  LABELS office)
+target_include_directories(office_sequence_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/office)
