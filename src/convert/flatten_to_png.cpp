@@ -1,0 +1,46 @@
+#include "convert/flatten_to_png.h"
+
+#include "platform/image/image_decoder.h"
+#include "platform/image/png_chunks.h"
+#include "platform/image/png_writer.h"
+
+namespace quillet {
+namespace {
+
+bool TakeImageData(PngImageData& png, FlatImageData& out) {
+    if (!IsRgb8NonInterlaced(png) || png.width == 0 || png.height == 0 || png.width > 0x7FFFFFFF ||
+        png.height > 0x7FFFFFFF) {
+        return false;
+    }
+    out.width = static_cast<int>(png.width);
+    out.height = static_cast<int>(png.height);
+    out.data = std::move(png.data);
+    return true;
+}
+
+}  // namespace
+
+bool FlattenToPngData(const DecodedImage& image, FlatImageData& out) {
+    out = FlatImageData{};
+    if (image.IsNull() || image.Width() <= 0 || image.Height() <= 0) return false;
+    std::string file;
+    if (!WriteRgbPng(image.Width(), image.Height(),
+                     [&image](int y, std::uint8_t* rgb) { image.WhiteRgbRow(y, rgb); }, file)) {
+        return false;
+    }
+    PngImageData png;
+    if (!CollectPngImageData(file, png)) return false;
+    return TakeImageData(png, out);
+}
+
+bool ReuseSourcePngData(std::string_view fileBytes, FlatImageData& out) {
+    out = FlatImageData{};
+    PngImageData png;
+    if (!CollectPngImageData(fileBytes, png) || !png.wellFormed || png.transparency) return false;
+    if (png.compression != 0 || png.filterMethod != 0) return false;
+    if (std::uint64_t{png.width} * png.height * 4 > DecodeAllocationLimit()) return false;
+    if (!IsRgb8NonInterlaced(png) || !CheckRgb8Rows(png.data, png.width, png.height)) return false;
+    return TakeImageData(png, out);
+}
+
+}  // namespace quillet

@@ -1,0 +1,31 @@
+#pragma once
+// The image data of the Flate route: 8-bit RGB rows, PNG-filtered, as one
+// zlib stream (the concatenated IDAT data of an 8-bit truecolour,
+// non-interlaced PNG).
+#include <string>
+#include <string_view>
+
+namespace quillet {
+
+class DecodedImage;
+
+struct FlatImageData {
+    int width = 0;
+    int height = 0;
+    std::string data;
+};
+
+// Composites the decoded image onto opaque white, encodes it as PNG and takes
+// the PNG's image data. False when the image is empty, encoding fails or the
+// PNG is not of the form above.
+bool FlattenToPngData(const DecodedImage& image, FlatImageData& out);
+
+// Takes the image data of a source file that already is an 8-bit truecolour,
+// non-interlaced PNG without transparency: decoding and flattening it would
+// give the same rows. Only a well-formed file qualifies (checksums right,
+// image data that inflates to exactly the rows its header announces, a size
+// the decoder would accept); false for anything else, which then takes the
+// decoding route.
+bool ReuseSourcePngData(std::string_view fileBytes, FlatImageData& out);
+
+}  // namespace quillet

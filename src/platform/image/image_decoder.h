@@ -1,0 +1,48 @@
+#pragma once
+// Decodes an image file held in memory (JPEG, PNG, BMP, GIF, TIFF and what
+// else the installed Qt image plugins read) into pixels.
+//
+// Works on any thread and needs no Qt application object. Only the first
+// frame of a multi-frame file is decoded, and no orientation metadata is
+// applied. Images whose pixels would need more than DecodeAllocationLimit()
+// bytes are refused before anything large is allocated.
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+namespace quillet {
+
+class DecodedImage {
+public:
+    DecodedImage();
+    ~DecodedImage();
+    DecodedImage(DecodedImage&&) noexcept;
+    DecodedImage& operator=(DecodedImage&&) noexcept;
+
+    bool IsNull() const;
+    int Width() const;
+    int Height() const;
+
+    // Writes row `y` (0 = top) composited onto opaque white as 8-bit RGB,
+    // 3 * Width() bytes.
+    void WhiteRgbRow(int y, std::uint8_t* rgb) const;
+
+    // Frees the pixels.
+    void Reset();
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+    friend bool DecodeImage(std::string_view, DecodedImage&);
+};
+
+// Decodes `bytes`; the format is recognised from the content, never from a
+// file name. False (and a null image) when the bytes cannot be decoded.
+// `bytes` must stay alive only during the call.
+bool DecodeImage(std::string_view bytes, DecodedImage& image);
+
+// The most memory one decoded image may take, in bytes (4 bytes a pixel).
+std::uint64_t DecodeAllocationLimit();
+
+}  // namespace quillet
