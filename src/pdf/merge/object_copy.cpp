@@ -90,17 +90,15 @@ void SerializeCopy(std::string& out, const PdfObject& value, const ObjectNumberM
     }
 }
 
-// The source object `number` as the copy reads it. `holder` keeps the object
-// alive for as long as the caller uses the result.
-const PdfObject& SourceObject(PdfDocument& document, std::int32_t number, PdfObject& holder) {
-    holder = document.ResolveObject(number);
-    return holder;
+// The source object `number` as the copy reads it, without copying it out of
+// the document's cache (stream data go from there straight into the output).
+const PdfObject& SourceObject(PdfDocument& document, std::int32_t number) {
+    return document.ResolveObjectRef(number);
 }
 
 void WriteCopiedObject(PdfMerger& merger, PdfDocument& document, std::int32_t sourceNumber,
                        const ObjectNumberMap& map) {
-    PdfObject holder;
-    const PdfObject& object = SourceObject(document, sourceNumber, holder);
+    const PdfObject& object = SourceObject(document, sourceNumber);
     std::size_t hint = 64 + 32 * object.entries.size() + 16 * object.items.size() + object.streamData.size();
     std::string& out = merger.objects.BeginObject(hint);
     SerializeCopy(out, object, map);
@@ -144,8 +142,7 @@ std::int32_t CopyIndirectObject(PdfMerger& merger, PdfDocument& document, std::i
         map.emplace(number, merger.objects.ReserveNumber());
         order.push_back(number);
         Frame frame;
-        PdfObject holder;
-        CollectCopiedReferences(SourceObject(document, number, holder), frame.references);
+        CollectCopiedReferences(SourceObject(document, number), frame.references);
         stack.push_back(std::move(frame));
     };
     reserve(sourceNumber);

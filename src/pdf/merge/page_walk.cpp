@@ -16,9 +16,11 @@ namespace {
 // would expand to billions of pages).
 std::uint64_t VisitBudget(const PdfDocument& document) { return 65536 + document.bytes.size() / 4; }
 
-PdfObject ResolveValue(PdfDocument& document, const PdfObject& value) {
+// The node or Kids value itself, or the object it leads to in the document's
+// cache, which stays in place for the whole walk.
+const PdfObject& ResolveValue(PdfDocument& document, const PdfObject& value) {
     if (value.kind != PdfObjectKind::Reference) return value;
-    return document.Dereference(document.ResolveObject(value.refNum), 1);
+    return document.DereferenceRef(document.ResolveObjectRef(value.refNum), 1);
 }
 
 bool IsIntermediate(const PdfObject& node) {
@@ -66,9 +68,10 @@ void AddPage(PdfMerger& merger, PdfDocument& document, const PdfObject& node,
     merger.kids.push_back(MakeReference(number));
 }
 
+// An intermediate node whose kids are being walked. Its Kids array and the
+// inherited values live in the document's cache or inside the walk's root.
 struct NodeFrame {
-    PdfObject node;
-    PdfObject kids;  // the resolved Kids array
+    const PdfObject* kids = nullptr;
     std::size_t next = 0;
     InheritedAttributes inherited{};
     bool onPath = false;
@@ -84,12 +87,12 @@ public:
         bool result = Enter(root, inherited);
         while (!stack_.empty()) {
             NodeFrame& top = stack_.back();
-            if (top.next >= top.kids.items.size()) {
+            if (top.next >= top.kids->items.size()) {
                 if (top.onPath) path_.erase(top.number);
                 stack_.pop_back();
                 continue;
             }
-            const PdfObject& kid = top.kids.items[top.next++];
+            const PdfObject& kid = top.kids->items[top.next++];
             Enter(kid, top.inherited);  // the deque keeps `top` in place
         }
         return result;
@@ -104,18 +107,17 @@ private:
         // A reference back to a node on the current path is a cycle: it contributes nothing.
         bool isReference = value.kind == PdfObjectKind::Reference;
         if (isReference && path_.contains(value.refNum)) return false;
-        PdfObject node = ResolveValue(document_, value);
+        const PdfObject& node = ResolveValue(document_, value);
         if (node.kind != PdfObjectKind::Dictionary) return false;
         if (!IsIntermediate(node)) {
             AddPage(merger_, document_, node, Inherit(from, node), map_);
             return true;
         }
-        PdfObject kids = ResolveValue(document_, *FindEntry(node, "Kids"));
+        const PdfObject& kids = ResolveValue(document_, *FindEntry(node, "Kids"));
         if (kids.kind != PdfObjectKind::Array) return false;
         NodeFrame& frame = stack_.emplace_back();
-        frame.node = std::move(node);
-        frame.kids = std::move(kids);
-        frame.inherited = Inherit(from, frame.node);
+        frame.kids = &kids;
+        frame.inherited = Inherit(from, node);
         if (isReference) {
             frame.onPath = true;
             frame.number = value.refNum;

@@ -1,0 +1,268 @@
+#include "pdf/merge/merge_pdfs.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "pdf/merge/merge_log.h"
+#include "platform/files.h"
+#include "platform/utf.h"
+#include "run_command.h"
+#include "test_pdf.h"
+
+namespace quillet {
+namespace {
+
+using test::ObjectBody;
+using test::SimplePdf;
+
+class MergePdfsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = MakePrivateFolder(TempFolderPath(), u"quillet-merge-test-");
+        ASSERT_FALSE(folder.empty());
+        ::unsetenv("ORVEL_PDFDBG");
+        mergeDebug = false;
+    }
+    void TearDown() override {
+        RemoveTree(folder);
+        ::unsetenv("ORVEL_PDFDBG");
+        mergeDebug = false;
+    }
+
+    std::u16string Write(const std::u16string& name, const std::string& bytes) {
+        std::u16string path = folder + name;
+        EXPECT_TRUE(WriteFileReplacing(path, bytes));
+        return path;
+    }
+    std::string Read(const std::u16string& path) {
+        std::string bytes;
+        ReadWholeFile(path, bytes);
+        return bytes;
+    }
+
+    std::u16string folder;
+};
+
+std::u16string Line(const char16_t* format, std::initializer_list<FormatArg> args) {
+    return FormatBounded(2047, format, args);
+}
+
+// qpdf's verdict on a file: its structure is sound and it has `pages` pages.
+void ExpectSoundPdf(const std::u16string& path, int pages) {
+    std::string native = NativePath(path);
+    test::CommandResult check = test::RunCommand({"qpdf", "--check", native});
+    EXPECT_EQ(check.exitCode, 0) << check.out;
+    test::CommandResult count = test::RunCommand({"qpdf", "--show-npages", native});
+    EXPECT_EQ(count.out, std::to_string(pages) + "\n");
+}
+
+TEST_F(MergePdfsTest, WorkedExampleIsWrittenByteForByte) {
+    std::u16string input = Write(u"ab.pdf", test::BuildTestPdf({
+        {1, "<< /Type /Catalog /Pages 2 0 R >>"},
+        {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
+        {3, "<< /Type /Page /MediaBox [0 0 612 792] /Contents 4 0 R /Parent 2 0 R >>"},
+        {4, "<< /Length 5 0 R >>\nstream\nBT ET\nendstream"},
+        {5, "5"},
+    }));
+    std::u16string output = folder + u"out.pdf";
+    MergeResult result;
+    ASSERT_EQ(MergePdfs({input}, {}, output, result), MergeStatus::Ok);
+    EXPECT_EQ(result.pageCount, 1);
+    EXPECT_EQ(result.bookmarkCount, 1);
+    EXPECT_EQ(result.mergedFiles, std::vector<std::u16string>{input});
+    EXPECT_TRUE(result.log.empty());
+    std::string expected =
+        "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n"
+        "1 0 obj\n<</Type /Catalog /Pages 2 0 R /Outlines 5 0 R /PageMode /UseOutlines >>\nendobj\n"
+        "2 0 obj\n<</Type /Pages /Kids [4 0 R] /Count 1 >>\nendobj\n"
+        "3 0 obj\n<</Length 5 >>\nstream\nBT ET\nendstream\nendobj\n"
+        "4 0 obj\n<</Type /Page /MediaBox [0 0 612 792] /Contents 3 0 R /Parent 2 0 R >>\nendobj\n"
+        "5 0 obj\n<</Type /Outlines /First 6 0 R /Last 6 0 R /Count 1 >>\nendobj\n"
+        "6 0 obj\n<</Title <FEFF00610062> /Parent 5 0 R /Dest [4 0 R /Fit] >>\nendobj\n"
+        "xref\n0 7\n0000000000 65535 f \n0000000015 00000 n \n0000000102 00000 n \n0000000158 00000 n \n"
+        "0000000211 00000 n \n0000000297 00000 n \n0000000367 00000 n \n"
+        "trailer\n<< /Size 7 /Root 1 0 R >>\nstartxref\n442\n%%EOF\n";
+    EXPECT_EQ(Read(output), expected);
+    ExpectSoundPdf(output, 1);
+}
+
+TEST_F(MergePdfsTest, UnreadableInputIsSkippedAndTheOthersAreLinked) {
+    std::u16string a = Write(u"a.pdf", SimplePdf(2, "a"));
+    std::u16string b = Write(u"b.pdf", "this is not a PDF file at all");
+    std::u16string c = Write(u"c.pdf", SimplePdf(3, "c"));
+    std::u16string output = folder + u"合并.pdf";
+    MergeResult result;
+    ASSERT_EQ(MergePdfs({a, b, c}, {u"甲", u"乙"}, output, result), MergeStatus::Ok);
+    EXPECT_EQ(result.status, MergeStatus::Ok);
+    EXPECT_EQ(result.pageCount, 5);
+    EXPECT_EQ(result.bookmarkCount, 2);
+    EXPECT_EQ(result.mergedFiles, (std::vector<std::u16string>{a, c}));
+    EXPECT_EQ(result.log, std::vector<std::u16string>{Line(u"[PdfMerger] 跳过无法解析的文件: %s (%s)\n", {b, u"不是PDF文件"})});
+
+    // Pages: a's content 3, page 4, content 5, page 6; then c's 7..12. Outline root 13.
+    std::string file = Read(output);
+    EXPECT_EQ(ObjectBody(file, 2), "<</Type /Pages /Kids [4 0 R 6 0 R 8 0 R 10 0 R 12 0 R] /Count 5 >>");
+    EXPECT_EQ(ObjectBody(file, 13), "<</Type /Outlines /First 14 0 R /Last 15 0 R /Count 2 >>");
+    // The first title is given; the third input has none, so its file name serves.
+    EXPECT_EQ(ObjectBody(file, 14), "<</Title <FEFF7532> /Parent 13 0 R /Next 15 0 R /Dest [4 0 R /Fit] >>");
+    EXPECT_EQ(ObjectBody(file, 15), "<</Title <FEFF0063> /Parent 13 0 R /Prev 14 0 R /Dest [8 0 R /Fit] >>");
+    EXPECT_EQ(ObjectBody(file, 11), "<</Length 3 >>\nstream\np3c\nendstream");
+    ExpectSoundPdf(output, 5);
+}
+
+TEST_F(MergePdfsTest, EmptyTitlesComeFromFileNames) {
+    std::u16string a = Write(u"report.final.pdf", SimplePdf(1));
+    std::u16string output = folder + u"out.pdf";
+    MergeResult result;
+    ASSERT_EQ(MergePdfs({a}, {u""}, output, result), MergeStatus::Ok);
+    EXPECT_EQ(ObjectBody(Read(output), 6),
+              "<</Title <FEFF007200650070006F00720074002E00660069006E0061006C> /Parent 5 0 R /Dest [4 0 R /Fit] >>");
+}
+
+TEST_F(MergePdfsTest, TheSameFileTwiceSharesNothing) {
+    std::u16string a = Write(u"a.pdf", SimplePdf(1));
+    std::u16string output = folder + u"out.pdf";
+    MergeResult result;
+    ASSERT_EQ(MergePdfs({a, a}, {}, output, result), MergeStatus::Ok);
+    EXPECT_EQ(result.pageCount, 2);
+    EXPECT_EQ(result.bookmarkCount, 2);
+    std::string file = Read(output);
+    EXPECT_EQ(ObjectBody(file, 2), "<</Type /Pages /Kids [4 0 R 6 0 R] /Count 2 >>");
+    EXPECT_EQ(ObjectBody(file, 4), "<</Type /Page /MediaBox [0 0 200 100] /Contents 3 0 R /Parent 2 0 R >>");
+    EXPECT_EQ(ObjectBody(file, 6), "<</Type /Page /MediaBox [0 0 200 100] /Contents 5 0 R /Parent 2 0 R >>");
+    EXPECT_EQ(test::XrefObjectCount(file), 9);
+    ExpectSoundPdf(output, 2);
+}
+
+TEST_F(MergePdfsTest, NoUsableInputWritesNothing) {
+    std::u16string missing = folder + u"missing.pdf";
+    std::u16string empty = Write(u"empty.pdf", std::string("%PDF-1.4"));
+    std::u16string pageless = Write(u"pageless.pdf", test::BuildTestPdf({{1, "<< /Type /Catalog /Pages 2 0 R >>"},
+                                                                         {2, "<< /Type /Pages /Kids [] >>"}}));
+    std::u16string output = folder + u"out.pdf";
+    MergeResult result;
+    ASSERT_EQ(MergePdfs({missing, empty, pageless}, {}, output, result), MergeStatus::NoPages);
+    EXPECT_EQ(result.pageCount, 0);
+    EXPECT_TRUE(result.mergedFiles.empty());
+    EXPECT_FALSE(PathPresent(output));
+    ASSERT_EQ(result.log.size(), 5u);
+    EXPECT_EQ(result.log[0], Line(u"[PdfMerger] 跳过无法解析的文件: %s (%s)\n", {missing, u"无法打开文件"}));
+    EXPECT_EQ(result.log[1], Line(u"[PdfMerger] 跳过无法解析的文件: %s (%s)\n", {empty, u"找不到 startxref"}));
+    EXPECT_EQ(result.log[4], Line(u"[PdfMerger] 未找到页面: %s\n", {pageless}));
+}
+
+TEST_F(MergePdfsTest, NoInputLeavesTheLogAlone) {
+    MergeLog = {u"kept\n"};
+    MergeResult result;
+    result.pageCount = 9;
+    EXPECT_EQ(MergePdfs({}, {}, folder + u"out.pdf", result), MergeStatus::NoInput);
+    EXPECT_EQ(result.pageCount, 0);
+    EXPECT_EQ(MergePdfs({folder + u"a.pdf"}, {}, u"", result), MergeStatus::NoInput);
+    EXPECT_EQ(MergeLog, std::vector<std::u16string>{u"kept\n"});
+    EXPECT_TRUE(result.log.empty());
+}
+
+TEST_F(MergePdfsTest, FailedWritesLeaveNothingBehind) {
+    std::u16string a = Write(u"a.pdf", SimplePdf(1));
+    MergeResult result;
+    std::u16string missingFolder = folder + u"no/such/folder/out.pdf";
+    EXPECT_EQ(MergePdfs({a}, {}, missingFolder, result), MergeStatus::WriteFailed);
+    EXPECT_EQ(result.pageCount, 0);
+    EXPECT_EQ(result.bookmarkCount, 0);
+    EXPECT_TRUE(result.mergedFiles.empty());
+    EXPECT_FALSE(PathPresent(folder + u"no"));
+
+    // The output may never replace an input.
+    std::string before = Read(a);
+    EXPECT_EQ(MergePdfs({a}, {}, a, result), MergeStatus::WriteFailed);
+    EXPECT_EQ(Read(a), before);
+    EXPECT_EQ(ListFolder(folder).size(), 1u);
+}
+
+TEST_F(MergePdfsTest, UnwritableFolderKeepsTheExistingFile) {
+    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
+    std::u16string a = Write(u"a.pdf", SimplePdf(1));
+    std::u16string locked = folder + u"locked/";
+    ASSERT_EQ(::mkdir(NativePath(locked).c_str(), 0700), 0);
+    ASSERT_TRUE(WriteFileReplacing(locked + u"out.pdf", "old"));
+    ASSERT_EQ(::chmod(NativePath(locked).c_str(), 0500), 0);
+    MergeResult result;
+    EXPECT_EQ(MergePdfs({a}, {}, locked + u"out.pdf", result), MergeStatus::WriteFailed);
+    ::chmod(NativePath(locked).c_str(), 0700);
+    EXPECT_EQ(Read(locked + u"out.pdf"), "old");
+    EXPECT_EQ(ListFolder(locked).size(), 1u);
+}
+
+TEST_F(MergePdfsTest, ExistingOutputIsReplacedWhole) {
+    std::u16string a = Write(u"a.pdf", SimplePdf(1));
+    std::u16string output = Write(u"out.pdf", std::string(100000, 'x'));
+    MergeResult result;
+    ASSERT_EQ(MergePdfs({a}, {}, output, result), MergeStatus::Ok);
+    ExpectSoundPdf(output, 1);
+    EXPECT_EQ(ListFolder(folder).size(), 2u);
+}
+
+TEST_F(MergePdfsTest, EachMergeHasItsOwnLog) {
+    std::u16string a = Write(u"a.pdf", SimplePdf(1));
+    std::u16string bad = Write(u"bad.pdf", "nothing");
+    MergeResult first, second;
+    ASSERT_EQ(MergePdfs({bad, a}, {}, folder + u"1.pdf", first), MergeStatus::Ok);
+    EXPECT_EQ(first.log.size(), 1u);
+    ASSERT_EQ(MergePdfs({a}, {}, folder + u"2.pdf", second), MergeStatus::Ok);
+    EXPECT_TRUE(second.log.empty());
+}
+
+TEST_F(MergePdfsTest, DebugSwitchFromTheEnvironment) {
+    std::u16string a = Write(u"a.pdf", SimplePdf(1));
+    std::u16string output = folder + u"out.pdf";
+    auto debugLines = [&] {
+        MergeResult result;
+        EXPECT_EQ(MergePdfs({a}, {}, output, result), MergeStatus::Ok);
+        return result.log;
+    };
+    ::setenv("ORVEL_PDFDBG", "11111111", 1);  // eight characters: too long
+    EXPECT_TRUE(debugLines().empty());
+    ::setenv("ORVEL_PDFDBG", "0", 1);
+    EXPECT_TRUE(debugLines().empty());
+    ::setenv("ORVEL_PDFDBG", "1x", 1);
+    std::vector<std::u16string> lines = debugLines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].rfind(u"[dbg] xref[1] type=1 a=15 b=0 cached=", 0), 0u) << ToUtf8(lines[0]);
+    EXPECT_EQ(lines[1], u"[dbg] rootRef type=7 refNum=1 rootType=6 xrefHas=1\n");
+    ::unsetenv("ORVEL_PDFDBG");  // never switched off again in the process
+    EXPECT_EQ(debugLines().size(), 2u);
+}
+
+TEST_F(MergePdfsTest, DebugLineForARootWithoutXrefEntry) {
+    mergeDebug = true;
+    std::u16string a = Write(u"a.pdf", test::BuildTestPdf({{1, "<< /Type /Page >>"}}, "/Root 7 0 R"));
+    MergeResult result;
+    ASSERT_EQ(MergePdfs({a}, {}, folder + u"out.pdf", result), MergeStatus::Ok);
+    ASSERT_GE(result.log.size(), 2u);
+    EXPECT_EQ(result.log[0], u"[dbg] xref 无条目 7\n");
+    EXPECT_EQ(result.log[1], u"[dbg] rootRef type=7 refNum=7 rootType=0 xrefHas=0\n");
+}
+
+TEST(TitleFromPath, FileNameWithoutItsLastExtension) {
+    const struct {
+        const char16_t* path;
+        const char16_t* title;
+    } cases[] = {
+        {u"/docs/quarterly.final.pdf", u"quarterly.final"},
+        {u"C:\\docs\\报告.pdf", u"报告"},
+        {u"mixed/sep\\name.pdf", u"name"},
+        {u"plain", u"plain"},
+        {u"/docs/.pdf", u".pdf"},
+        {u"/docs/", u""},
+        {u"/docs.d/readme", u"readme"},
+        {u"a..pdf", u"a."},
+    };
+    for (const auto& c : cases) EXPECT_EQ(TitleFromPath(c.path), c.title) << ToUtf8(c.path);
+}
+
+}  // namespace
+}  // namespace quillet

@@ -1,0 +1,251 @@
+#include "pdf/merge/object_copy.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+#include <string>
+
+#include "pdf/merge/serialize_value.h"
+#include "test_pdf.h"
+
+namespace quillet {
+namespace {
+
+using test::BuildTestPdf;
+using test::TestObject;
+
+// Everything the merger has written so far, as one text.
+std::string Written(PdfMerger& merger) {
+    std::string all;
+    for (const std::string& buffer : merger.objects.Buffers()) all += buffer;
+    return all;
+}
+
+std::string Framed(int number, const std::string& body) { return std::to_string(number) + " 0 obj\n" + body + "\nendobj\n"; }
+
+std::string Text(const PdfObject& value) {
+    std::string out;
+    SerializeValue(out, value);
+    return out;
+}
+
+void Open(PdfDocument& document, const std::vector<TestObject>& objects) {
+    ASSERT_TRUE(document.OpenBytes(BuildTestPdf(objects))) << std::string(document.error.begin(), document.error.end());
+}
+
+// The copy as a plain recursion over PdfObject values: the reference the
+// explicit-stack copy must match number for number and byte for byte.
+struct RecursiveCopy {
+    PdfDocument& document;
+    std::vector<PdfObject> objects;
+    std::map<std::int32_t, std::int32_t> map;
+
+    PdfObject Value(const PdfObject& value) {
+        PdfObject copy;
+        copy.kind = value.kind;
+        switch (value.kind) {
+        case PdfObjectKind::Array:
+            for (const PdfObject& item : value.items) copy.items.push_back(Value(item));
+            return copy;
+        case PdfObjectKind::Dictionary:
+        case PdfObjectKind::Stream:
+            for (const DictEntry& e : value.entries) {
+                if (e.key == "Parent" || (value.kind == PdfObjectKind::Stream && e.key == "Length")) continue;
+                copy.entries.push_back(DictEntry{e.key, Value(e.value)});
+            }
+            if (value.kind == PdfObjectKind::Stream) {
+                copy.streamData = value.streamData;
+                copy.entries.push_back(DictEntry{"Length", MakeNumber(static_cast<double>(value.streamData.size()))});
+            }
+            return copy;
+        case PdfObjectKind::Reference:
+            return MakeReference(Indirect(value.refNum));
+        default:
+            return value;
+        }
+    }
+
+    std::int32_t Indirect(std::int32_t number) {
+        if (auto it = map.find(number); it != map.end()) return it->second;
+        std::size_t i = objects.size();
+        objects.emplace_back();
+        map[number] = static_cast<std::int32_t>(i) + 3;
+        PdfObject copy = Value(document.ResolveObject(number));
+        objects[i] = std::move(copy);
+        return static_cast<std::int32_t>(i) + 3;
+    }
+
+    std::string Written() const {
+        std::string all;
+        for (std::size_t i = 0; i < objects.size(); ++i) all += Framed(static_cast<int>(i) + 3, Text(objects[i]));
+        return all;
+    }
+};
+
+// Copies the value of `root` (an object of the file) as a page would be copied.
+struct CopyCase {
+    const char* name;
+    std::vector<TestObject> objects;
+    std::string root;           // the value copied, as PDF text of object 1
+    std::string copiedRoot;     // the returned copy
+    std::string written;        // every object written, framed
+};
+
+TEST(CopyValue, NumbersDepthFirstAndRewritesValues) {
+    const CopyCase cases[] = {
+        {"depth-first order: a reference's dependants come before the next reference",
+         {{2, "<< /Name /A /Kids [3 0 R 4 0 R] >>"}, {3, "<< /Name /B /Child 5 0 R >>"}, {4, "(C)"}, {5, "(D)"}},
+         "[2 0 R 4 0 R]",
+         "[3 0 R 6 0 R]",
+         Framed(3, "<</Name /A /Kids [4 0 R 6 0 R] >>") + Framed(4, "<</Name /B /Child 5 0 R >>") +
+             Framed(5, "<44>") + Framed(6, "<43>")},
+        {"an object that refers to itself, directly and through another, is copied once",
+         {{2, "<< /Self 2 0 R /Next 3 0 R >>"}, {3, "[2 0 R 3 0 R]"}},
+         "<< /X 2 0 R /Y 2 0 R >>",
+         "<</X 3 0 R /Y 3 0 R >>",
+         Framed(3, "<</Self 3 0 R /Next 4 0 R >>") + Framed(4, "[3 0 R 4 0 R]")},
+        {"a stream's Length is replaced, appended last, and its object is not copied",
+         {{2, "<< /Length 3 0 R /Filter /X >>\nstream\nabcde\nendstream"}, {3, "5"}},
+         "[2 0 R]",
+         "[3 0 R]",
+         Framed(3, "<</Filter /X /Length 5 >>\nstream\nabcde\nendstream")},
+        {"Length in a plain dictionary is copied like any key",
+         {{2, "<< /Length 3 0 R >>"}, {3, "7"}},
+         "[2 0 R]",
+         "[3 0 R]",
+         Framed(3, "<</Length 4 0 R >>") + Framed(4, "7")},
+        {"Parent is dropped at every depth, in streams too, and not followed",
+         {{2, "<< /Parent 9 0 R /Annots [<< /Parent 3 0 R /T (a) >>] >>"},
+          {3, "<< /Parent 2 0 R /Length 1 >>\nstream\nx\nendstream"},
+          {9, "<< /Type /Pages >>"}},
+         "<< /Parent 9 0 R /A 2 0 R /S 3 0 R >>",
+         "<</A 3 0 R /S 4 0 R >>",
+         Framed(3, "<</Annots [<</T <61> >>] >>") + Framed(4, "<</Length 1 >>\nstream\nx\nendstream")},
+        {"a missing object and a bare reference",
+         {{2, "3 0 R"}, {3, "true"}},
+         "[77 0 R 2 0 R]",
+         "[3 0 R 4 0 R]",
+         Framed(3, "null") + Framed(4, "5 0 R") + Framed(5, "true")},
+        {"generations are ignored and written as 0",
+         {{2, "[2 5 R]"}},
+         "[2 3 R]",
+         "[3 0 R]",
+         Framed(3, "[3 0 R]")},
+    };
+    for (const CopyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<TestObject> objects = c.objects;
+        objects.insert(objects.begin(), TestObject{1, c.root});
+        PdfDocument document;
+        Open(document, objects);
+        PdfMerger merger;
+        ObjectNumberMap map;
+        PdfObject copy = CopyValue(merger, document, document.ResolveObject(1), map);
+        EXPECT_EQ(Text(copy), c.copiedRoot);
+        EXPECT_EQ(Written(merger), c.written);
+    }
+}
+
+TEST(CopyValue, SharedObjectsOfOneWalkAreWrittenOnce) {
+    PdfDocument document;
+    Open(document, {{1, "<< /Font 3 0 R /Contents 4 0 R >>"},
+                    {2, "<< /Font 3 0 R /Contents 5 0 R >>"},
+                    {3, "<< /Type /Font /BaseFont /Helvetica >>"},
+                    {4, "(one)"},
+                    {5, "(two)"}});
+    PdfMerger merger;
+    ObjectNumberMap map;
+    EXPECT_EQ(Text(CopyValue(merger, document, document.ResolveObject(1), map)), "<</Font 3 0 R /Contents 4 0 R >>");
+    EXPECT_EQ(Text(CopyValue(merger, document, document.ResolveObject(2), map)), "<</Font 3 0 R /Contents 5 0 R >>");
+    EXPECT_EQ(merger.objects.ReservedCount(), 3);
+    EXPECT_EQ(CopyIndirectObject(merger, document, 3, map), 3);
+
+    // A second walk (another map) shares nothing with the first.
+    ObjectNumberMap other;
+    EXPECT_EQ(Text(CopyValue(merger, document, document.ResolveObject(1), other)), "<</Font 6 0 R /Contents 7 0 R >>");
+}
+
+// A long chain of objects each referring to the next: no recursion per link.
+TEST(CopyIndirectObject, LongReferenceChainKeepsItsOrder) {
+    const int length = 100000;
+    std::vector<TestObject> objects;
+    objects.reserve(length);
+    for (int n = 1; n <= length; ++n) objects.push_back({n, "<< /Next " + std::to_string(n + 1) + " 0 R >>"});
+    PdfDocument document;
+    Open(document, objects);
+    PdfMerger merger;
+    ObjectNumberMap map;
+    EXPECT_EQ(CopyIndirectObject(merger, document, 1, map), 3);
+    EXPECT_EQ(merger.objects.ReservedCount(), length + 1);
+    std::string all = Written(merger);
+    EXPECT_EQ(all.substr(0, 32), Framed(3, "<</Next 4 0 R >>"));
+    EXPECT_NE(all.find(Framed(50002, "<</Next 50003 0 R >>")), std::string::npos);
+    EXPECT_EQ(all.substr(all.size() - Framed(length + 3, "null").size()), Framed(length + 3, "null"));
+}
+
+// Random graphs: shared objects, cycles, missing objects, streams, Parent and
+// Length keys, nested containers; copied twice with one map as two pages would be.
+std::string RandomValue(std::mt19937& random, int objectCount, int depth) {
+    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    auto reference = [&] { return std::to_string(1 + pick(objectCount + 3)) + " 0 R"; };
+    int kind = depth >= 3 ? pick(4) : pick(7);
+    switch (kind) {
+    case 0: return reference();
+    case 1: return std::to_string(pick(100)) + "." + std::to_string(pick(10));
+    case 2: return "/N" + std::to_string(pick(5));
+    case 3: return "(s" + std::to_string(pick(9)) + ")";
+    case 4: {
+        std::string a = "[";
+        for (int i = pick(4); i > 0; --i) a += RandomValue(random, objectCount, depth + 1) + " ";
+        return a + "]";
+    }
+    default: {
+        static const char* keys[] = {"A", "B", "Parent", "Length", "Kids", "A"};
+        std::string d = "<<";
+        for (int i = pick(5); i > 0; --i) d += " /" + std::string(keys[pick(6)]) + " " + RandomValue(random, objectCount, depth + 1);
+        return d + " >>";
+    }
+    }
+}
+
+TEST(CopyIndirectObject, MatchesARecursiveCopyOnRandomGraphs) {
+    std::mt19937 random(20240601);
+    for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        int objectCount = 1 + static_cast<int>(random() % 30);
+        std::vector<TestObject> objects;
+        for (int n = 1; n <= objectCount; ++n) {
+            if (random() % 6 == 0) {
+                std::string dict = RandomValue(random, objectCount, 2);
+                if (dict.rfind("<<", 0) != 0) dict = "<< /X " + dict + " >>";
+                std::string data = "data" + std::to_string(n);
+                dict.insert(dict.size() - 2, " /Length " + (random() % 2 ? std::to_string(data.size()) : "2 0 R") + " ");
+                objects.push_back({n, dict + "\nstream\n" + data + "\nendstream"});
+            } else {
+                objects.push_back({n, RandomValue(random, objectCount, 0)});
+            }
+        }
+        std::string firstPage = RandomValue(random, objectCount, 1), secondPage = RandomValue(random, objectCount, 1);
+
+        PdfDocument reference;
+        Open(reference, objects);
+        RecursiveCopy expected{reference, {}, {}};
+        PdfDocument document;
+        Open(document, objects);
+        PdfMerger merger;
+        ObjectNumberMap map;
+        for (const std::string& page : {firstPage, secondPage}) {
+            PdfObject value;
+            PdfDocument parser;
+            ASSERT_TRUE(parser.OpenBytes(BuildTestPdf({{1, page}})));
+            value = parser.ResolveObject(1);
+            EXPECT_EQ(Text(CopyValue(merger, document, value, map)), Text(expected.Value(value)));
+        }
+        EXPECT_EQ(Written(merger), expected.Written());
+        EXPECT_EQ(merger.objects.ReservedCount(), static_cast<std::int32_t>(expected.objects.size()));
+    }
+}
+
+}  // namespace
+}  // namespace quillet

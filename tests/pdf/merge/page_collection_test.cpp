@@ -1,0 +1,206 @@
+#include "pdf/merge/page_collection.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "pdf/merge/merge_log.h"
+#include "platform/utf.h"
+#include "test_pdf.h"
+
+namespace quillet {
+namespace {
+
+using test::BuildTestPdf;
+using test::ObjectBody;
+using test::TestObject;
+
+struct Collected {
+    bool found = false;
+    std::string written;                // the objects the merger wrote
+    std::vector<std::string> pages;     // the output page bodies, in page order
+    std::vector<std::u16string> log;
+};
+
+Collected Collect(const std::string& file) {
+    Collected result;
+    PdfDocument document;
+    EXPECT_TRUE(document.OpenBytes(file)) << ToUtf8(document.error);
+    MergeLog.clear();
+    PdfMerger merger;
+    result.found = CollectDocumentPages(merger, document, u"in.pdf");
+    for (const std::string& buffer : merger.objects.Buffers()) result.written += buffer;
+    // Object i + 3 runs from offsets[i] to the next offset: "N 0 obj\n", body, "\nendobj\n".
+    const std::vector<std::int64_t>& offsets = merger.objects.Offsets();
+    for (const PdfObject& kid : merger.kids) {
+        std::size_t i = static_cast<std::size_t>(kid.refNum - 3);
+        std::size_t start = static_cast<std::size_t>(offsets[i]);
+        std::size_t end = i + 1 < offsets.size() ? static_cast<std::size_t>(offsets[i + 1]) : result.written.size();
+        std::size_t body = result.written.find('\n', start) + 1;
+        result.pages.push_back(result.written.substr(body, end - 8 - body));
+    }
+    result.log = MergeLog;
+    return result;
+}
+
+Collected Collect(const std::vector<TestObject>& objects, std::string_view trailer = "/Root 1 0 R") {
+    return Collect(BuildTestPdf(objects, trailer));
+}
+
+TEST(CollectPages, InheritsAttributesInKeyOrderAfterThePagesOwnEntries) {
+    Collected c = Collect({
+        {1, "<< /Type /Catalog /Pages 2 0 R >>"},
+        {2, "<< /Type /Pages /Kids [3 0 R 4 0 R] /MediaBox [0 0 10 10] /Rotate 90 /Resources 6 0 R >>"},
+        {3, "<< /Type /Pages /Parent 2 0 R /Kids [5 0 R << /Type /Page /CropBox [1 1 2 2] >>] /MediaBox [0 0 20 20] >>"},
+        {4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 30 30] /Contents 7 0 R >>"},
+        {5, "<< /Type /Page /Parent 3 0 R >>"},
+        {6, "<< /Font << >> >>"},
+        {7, "<< /Length 1 >>\nstream\nq\nendstream"},
+    });
+    ASSERT_TRUE(c.found);
+    ASSERT_EQ(c.pages.size(), 3u);
+    // The shared Resources object is numbered with the first page that needs it.
+    EXPECT_EQ(c.pages[0], "<</Type /Page /MediaBox [0 0 20 20] /Resources 3 0 R /Rotate 90 /Parent 2 0 R >>");
+    EXPECT_EQ(c.pages[1], "<</Type /Page /CropBox [1 1 2 2] /MediaBox [0 0 20 20] /Resources 3 0 R /Rotate 90 /Parent 2 0 R >>");
+    EXPECT_EQ(c.pages[2], "<</Type /Page /MediaBox [0 0 30 30] /Contents 6 0 R /Resources 3 0 R /Rotate 90 /Parent 2 0 R >>");
+    EXPECT_EQ(ObjectBody("\n" + c.written, 3), "<</Font <<>> >>");
+    EXPECT_TRUE(c.log.empty());
+}
+
+TEST(CollectPages, WhatCountsAsAPage) {
+    Collected c = Collect({
+        {1, "<< /Type /Catalog /Pages 2 0 R >>"},
+        {2, "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R 6 0 R 3 0 R 8 0 R] >>"},
+        {3, "<< /Type /Pages /Count 0 >>"},                     // Pages without Kids
+        {4, "<< /Parent 2 0 R /Parent 9 0 R /Marker 1 >>"},      // no Type, two Parent entries
+        {5, "<< /Type 7 /Marker 2 >>"},                         // Type that is not a name
+        {6, "<< /Type /Pages /Kids 7 0 R >>"},                  // Kids not an array: nothing, siblings go on
+        {7, "(not an array)"},
+        {8, "[1 2]"},                                           // not a dictionary
+    });
+    ASSERT_TRUE(c.found);
+    ASSERT_EQ(c.pages.size(), 4u);
+    EXPECT_EQ(c.pages[0], "<</Type /Pages /Count 0 /Parent 2 0 R >>");
+    EXPECT_EQ(c.pages[1], "<</Marker 1 /Parent 2 0 R >>");
+    EXPECT_EQ(c.pages[2], "<</Type 7 /Marker 2 /Parent 2 0 R >>");
+    // A page listed twice is collected twice.
+    EXPECT_EQ(c.pages[3], c.pages[0]);
+}
+
+TEST(CollectPages, TrailerWithoutRootFindsTheCatalog) {
+    Collected c = Collect({{1, "<< /Type /Pages /Kids [3 0 R] >>"},
+                           {2, "<< /Type /Catalog /Pages 1 0 R >>"},
+                           {3, "<< /Type /Page >>"}},
+                          "");
+    EXPECT_TRUE(c.found);
+    EXPECT_EQ(c.pages.size(), 1u);
+    EXPECT_TRUE(c.log.empty());
+}
+
+TEST(CollectPages, CyclesInKidsStop) {
+    // 2 -> 3 -> 2 and a self-listing node; the page 4 is still found once.
+    Collected c = Collect({{1, "<< /Type /Catalog /Pages 2 0 R >>"},
+                           {2, "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] >>"},
+                           {3, "<< /Type /Pages /Kids [2 0 R] >>"},
+                           {4, "<< /Type /Page >>"},
+                           {5, "<< /Type /Pages /Kids [5 0 R 6 0 R] >>"},
+                           {6, "5 0 R"}});
+    EXPECT_TRUE(c.found);
+    EXPECT_EQ(c.pages.size(), 1u);
+}
+
+TEST(CollectPages, DeepTreeWithoutCyclesIsWalkedWhole) {
+    const int depth = 20000;
+    std::vector<TestObject> objects = {{1, "<< /Type /Catalog /Pages 2 0 R >>"}};
+    for (int n = 2; n < depth; ++n)
+        objects.push_back({n, "<< /Type /Pages /Kids [" + std::to_string(n + 1) + " 0 R] >>"});
+    objects.push_back({depth, "<< /Type /Page >>"});
+    objects[1].body = "<< /Type /Pages /Kids [3 0 R] /Rotate 180 >>";
+    Collected c = Collect(objects);
+    ASSERT_EQ(c.pages.size(), 1u);
+    EXPECT_EQ(c.pages[0], "<</Type /Page /Rotate 180 /Parent 2 0 R >>");
+}
+
+TEST(CollectPages, SharedSubtreesCannotExpandWithoutBound) {
+    // Each level lists the next one twice: 2^60 pages if walked out.
+    std::vector<TestObject> objects = {{1, "<< /Type /Catalog /Pages 2 0 R >>"}};
+    for (int n = 2; n < 62; ++n)
+        objects.push_back({n, "<< /Type /Pages /Kids [" + std::to_string(n + 1) + " 0 R " + std::to_string(n + 1) + " 0 R] >>"});
+    objects.push_back({62, "<< /Type /Page >>"});
+    Collected c = Collect(objects);
+    EXPECT_TRUE(c.found);
+    EXPECT_GT(c.pages.size(), 1000u);
+    EXPECT_LT(c.pages.size(), 70000u);
+}
+
+std::u16string Line(const char16_t* format, std::initializer_list<FormatArg> args) {
+    return FormatBounded(2047, format, args);
+}
+
+TEST(CollectPages, EmptyKidsRunsTheFallbacks) {
+    // The tree has no page; the scan for page objects finds the orphan 5, then 3.
+    Collected c = Collect({{1, "<< /Type /Catalog /Pages 2 0 R >>"},
+                           {2, "<< /Type /Pages /Kids [] /MediaBox [0 0 5 5] >>"},
+                           {5, "<< /Type /Page /Contents 6 0 R >>"},
+                           {3, "<< /Type /Page /Parent 2 0 R >>"},
+                           {6, "(c)"}});
+    ASSERT_TRUE(c.found);
+    ASSERT_EQ(c.pages.size(), 2u);
+    // Ascending object numbers; nothing inherited.
+    EXPECT_EQ(c.pages[0], "<</Type /Page /Parent 2 0 R >>");
+    EXPECT_EQ(c.pages[1], "<</Type /Page /Contents 4 0 R /Parent 2 0 R >>");
+    EXPECT_EQ(c.log, (std::vector<std::u16string>{
+                         Line(u"[PdfMerger] 常规路径未取到页面: %s 原因=%s xref条目=%d\n", {u"in.pdf", u"收集到0页; ", 5}),
+                         Line(u"[PdfMerger] 直接扫描页面对象取到 %d 页: %s\n", {2, u"in.pdf"})}));
+}
+
+TEST(CollectPages, ReasonTextsOfFailedAttempts) {
+    const struct {
+        const char* name;
+        std::vector<TestObject> objects;
+        std::string trailer;
+        const char16_t* firstReason;  // after the regular walk
+        const char16_t* fullReason;   // after both fallbacks
+    } cases[] = {
+        {"catalog unresolvable before and after the rebuild",
+         {{1, "<< /Type /Pages /Kids [] >>"}}, "/Root 9 0 R",
+         u"Catalog解引用失败; 收集到0页; ", u"Catalog解引用失败; 收集到0页; 重建后:Catalog解引用失败; "},
+        {"no Root and no catalog",
+         {{1, "<< /Type /Pages /Kids [] >>"}}, "",
+         u"未找到Catalog; 收集到0页; ", u"未找到Catalog; 收集到0页; 重建后:未找到Catalog; "},
+        {"catalog without Pages",
+         {{1, "<< /Type /Catalog >>"}}, "/Root 1 0 R",
+         u"Catalog无/Pages; 收集到0页; ", u"Catalog无/Pages; 收集到0页; 重建后:Catalog无/Pages; "},
+        {"Pages root not a dictionary",
+         {{1, "<< /Type /Catalog /Pages 2 0 R >>"}, {2, "[]"}}, "/Root 1 0 R",
+         u"页面树遍历失败; 收集到0页; ", u"页面树遍历失败; 收集到0页; 重建后:页面树遍历失败; "},
+        {"empty tree",
+         {{1, "<< /Type /Catalog /Pages 2 0 R >>"}, {2, "<< /Type /Pages /Kids [] >>"}}, "/Root 1 0 R",
+         u"收集到0页; ", u"收集到0页; 重建后:"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Collected result = Collect(c.objects, c.trailer);
+        EXPECT_FALSE(result.found);
+        EXPECT_TRUE(result.pages.empty());
+        int entries = static_cast<int>(c.objects.size());
+        EXPECT_EQ(result.log, (std::vector<std::u16string>{
+                                  Line(u"[PdfMerger] 常规路径未取到页面: %s 原因=%s xref条目=%d\n", {u"in.pdf", c.firstReason, entries}),
+                                  Line(u"[PdfMerger] 诊断: %s 原因=%s xref条目=%d\n", {u"in.pdf", c.fullReason, entries})}));
+    }
+}
+
+TEST(CollectPages, RebuildThatFindsNoObjectIsNamed) {
+    // Headers without white space before "obj" open through the xref table
+    // but are invisible to the rebuild by scanning.
+    std::string file = BuildTestPdf({{1, "<< /Type /Catalog >>"}});
+    for (std::size_t at; (at = file.find(" 0 obj\n")) != std::string::npos;) file.replace(at, 7, " 0obj\n ");
+    Collected c = Collect(file);
+    EXPECT_FALSE(c.found);
+    ASSERT_EQ(c.log.size(), 2u);
+    EXPECT_EQ(c.log[1], Line(u"[PdfMerger] 诊断: %s 原因=%s xref条目=%d\n",
+                             {u"in.pdf", u"Catalog无/Pages; 收集到0页; 扫描重建未找到任何对象; ", 1}));
+}
+
+}  // namespace
+}  // namespace quillet
