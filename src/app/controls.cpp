@@ -1,0 +1,87 @@
+#include "app/controls.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+namespace quillet {
+namespace {
+
+QString Q(std::u16string_view text) {
+    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QListWidget* MakeList(QWidget* window) {
+    auto* list = new QListWidget(window);
+    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    list->setSortingEnabled(false);
+    list->setDragDropMode(QAbstractItemView::NoDragDrop);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->setTextElideMode(Qt::ElideNone);
+    list->setUniformItemSizes(true);
+    list->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    QPalette palette = list->palette();
+    palette.setColor(QPalette::Base, Qt::white);
+    list->setPalette(palette);
+    return list;
+}
+
+QLabel* MakeLabel(QWidget* window, const QString& text) {
+    auto* label = new QLabel(text, window);
+    // Paths and progress texts are shown as they are, never as markup.
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    return label;
+}
+
+QWidget* MakeControl(QWidget* window, const ControlSpec& spec) {
+    const QString text = Q(spec.text);
+    switch (spec.kind) {
+    case ControlKind::Button: {
+        auto* button = new QPushButton(text, window);
+        button->setAutoDefault(false);
+        button->setDefault(false);
+        return button;
+    }
+    case ControlKind::ListBox: return MakeList(window);
+    case ControlKind::CheckBox: return new QCheckBox(text, window);
+    case ControlKind::Label: return MakeLabel(window, text);
+    case ControlKind::Edit: return new QLineEdit(text, window);
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+QWidget* Controls::Widget(ControlId id) const {
+    for (std::size_t i = 0; i < kControls.size(); ++i) {
+        if (kControls[i].id == id) return all[i];
+    }
+    return nullptr;
+}
+
+QPushButton* Controls::Button(ControlId id) const { return qobject_cast<QPushButton*>(Widget(id)); }
+
+Controls CreateControls(QWidget* window) {
+    Controls controls;
+    for (std::size_t i = 0; i < kControls.size(); ++i) {
+        const ControlSpec& spec = kControls[i];
+        QWidget* control = MakeControl(window, spec);
+        control->setObjectName(QStringLiteral("control%1").arg(static_cast<int>(spec.id)));
+        control->setGeometry(spec.x, spec.y, spec.width, spec.height);
+        controls.all[i] = control;
+    }
+    controls.list = qobject_cast<QListWidget*>(controls.Widget(kListBox));
+    controls.mergeCheck = qobject_cast<QCheckBox*>(controls.Widget(kMergeCheck));
+    controls.mergeName = qobject_cast<QLineEdit*>(controls.Widget(kMergeNameEdit));
+    controls.convertButton = controls.Button(kConvertButton);
+    controls.alwaysOnTopCheck = qobject_cast<QCheckBox*>(controls.Widget(kAlwaysOnTopCheck));
+    controls.status = qobject_cast<QLabel*>(controls.Widget(kStatusLine));
+    return controls;
+}
+
+}  // namespace quillet

@@ -1,0 +1,52 @@
+#pragma once
+// The file list as the window shows it: the list box row for row, the add
+// results in the status line, the two add dialogs and the list commands.
+// The list itself (its order, duplicates, folder scans) is FileList's.
+#include <QStringList>
+
+#include <string>
+#include <vector>
+
+#include "filelist/file_list.h"
+
+class QLabel;
+class QListWidget;
+class QWidget;
+
+namespace quillet {
+
+class FileListView {
+public:
+    // `owner` parents the dialogs and message boxes; `status` may be null.
+    FileListView(FileList& list, QListWidget* listBox, QLabel* status, QWidget* owner);
+
+    // Rebuilds the list box from the list; afterwards no row is selected.
+    void RefreshListBox();
+    // Reports an add of `count` entries in the status line.
+    void ShowAddResult(int count);
+
+    // Adds the batch, refreshes the list box and reports the result.
+    void AddAndReport(const std::vector<std::u16string>& batch);
+
+    void AddFilesDialog();
+    void AddFolderDialog();
+    void RemoveSelected();
+    void ClearList();
+    void MoveSelected(MoveDirection direction);
+
+    // Selected rows, ascending.
+    std::vector<int> SelectedRows() const;
+
+private:
+    void SelectRows(const std::vector<int>& rows);
+
+    FileList& list_;
+    QListWidget* listBox_;
+    QLabel* status_;
+    QWidget* owner_;
+};
+
+// The filters of the open-file dialog, in order, the first one active.
+QStringList OpenFileFilters();
+
+}  // namespace quillet

@@ -1,0 +1,229 @@
+#include "app/main_window.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+#include "app/app_events.h"
+#include "app/drop_target.h"
+#include "app/message_box.h"
+#include "app/window_reporter.h"
+#include "filelist/path_helpers.h"
+#include "job/conversion_worker.h"
+#include "platform/files.h"
+
+namespace quillet {
+namespace {
+
+QString Q(const std::u16string& text) { return QString::fromStdU16String(text); }
+
+// A caption, the system menu, the minimise and close buttons; no maximise
+// button and, with the fixed size, no sizing border.
+constexpr Qt::WindowFlags kWindowFlags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                         Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                                         Qt::WindowCloseButtonHint;
+
+const QColor kListWhite(255, 255, 255);
+const QColor kListHighlight(255, 255, 200);  // light yellow while a drag hovers
+
+// The merge name as the job and the settings take it: at most 511 code units.
+std::u16string MergeNameOf(const QLineEdit* edit) {
+    std::u16string text = edit->text().toStdU16String();
+    if (text.size() > kMaxMergeNameLength) {
+        std::size_t cut = kMaxMergeNameLength;
+        if (text[cut - 1] >= 0xD800 && text[cut - 1] <= 0xDBFF) --cut;
+        text.resize(cut);
+    }
+    return text;
+}
+
+}  // namespace
+
+MainWindow::MainWindow(const AppSettings& settings)
+    : QWidget(nullptr, kWindowFlags),
+      controls_(CreateControls(this)),
+      view_(list_, controls_.list, controls_.status, this),
+      reporter_(std::make_unique<WindowReporter>(this)) {
+    setWindowTitle(QStringLiteral("Orvel PDF工具"));
+    setFixedSize(kClientWidth, kClientHeight);
+    ConnectCommands();
+    RegisterDropTargets();
+    ApplySettings(settings);
+}
+
+MainWindow::~MainWindow() {
+    // The worker posts to this window; it must be finished before the window
+    // goes. Its remaining events are discarded with the window.
+    if (worker_.joinable()) worker_.join();
+    RevokeDropTargets();
+}
+
+void MainWindow::ConnectCommands() {
+    auto on = [this](ControlId id, auto action) {
+        if (QPushButton* button = controls_.Button(id)) connect(button, &QPushButton::clicked, this, action);
+    };
+    on(kAddFilesButton, [this] { view_.AddFilesDialog(); });
+    on(kAddFolderButton, [this] { view_.AddFolderDialog(); });
+    on(kRemoveButton, [this] { view_.RemoveSelected(); });
+    on(kClearButton, [this] { view_.ClearList(); });
+    on(kUpButton, [this] { view_.MoveSelected(MoveDirection::Up); });
+    on(kDownButton, [this] { view_.MoveSelected(MoveDirection::Down); });
+    on(kTopButton, [this] { view_.MoveSelected(MoveDirection::Top); });
+    on(kBottomButton, [this] { view_.MoveSelected(MoveDirection::Bottom); });
+    on(kConvertButton, [this] { StartConversion(); });
+    connect(controls_.alwaysOnTopCheck, &QCheckBox::clicked, this, [this](bool checked) { ApplyAlwaysOnTop(checked); });
+}
+
+void MainWindow::RegisterDropTargets() {
+    auto highlight = [this](bool on) { SetDropHighlight(on); };
+    windowDropTarget_ = RegisterDropTarget(this, this, highlight);
+    listDropTarget_ = RegisterDropTarget(controls_.list ? controls_.list->viewport() : nullptr, this, highlight);
+    if (!windowDropTarget_ && !listDropTarget_) {
+        SetStatus(u"拖放注册失败（无法从资源管理器拖入），请改用“添加文件”按钮。");
+    }
+}
+
+void MainWindow::RevokeDropTargets() {
+    if (listDropTarget_) {
+        listDropTarget_->Revoke();
+        listDropTarget_ = nullptr;
+    }
+    if (windowDropTarget_) {
+        windowDropTarget_->Revoke();
+        windowDropTarget_ = nullptr;
+    }
+}
+
+void MainWindow::ApplySettings(const AppSettings& settings) {
+    if (settings.mergePdf) controls_.mergeCheck->setChecked(true);
+    if (settings.alwaysOnTop) {
+        controls_.alwaysOnTopCheck->setChecked(true);
+        ApplyAlwaysOnTop(true);
+    }
+    if (!settings.mergeName.empty()) controls_.mergeName->setText(Q(settings.mergeName));
+    if (settings.files.empty()) return;
+    for (const std::u16string& path : settings.files) list_.AppendRestored(path);
+    view_.RefreshListBox();
+    SetStatus(FormatText(u"已恢复上次的 %d 个文件（如不需要，点“清空列表”）", {static_cast<long long>(list_.Size())}));
+}
+
+void MainWindow::ApplyAlwaysOnTop(bool on) {
+    const bool wasVisible = isVisible();
+    const QPoint where = pos();
+    setWindowFlag(Qt::WindowStaysOnTopHint, on);
+    // Changing a window flag hides the window; show it again where it was.
+    if (wasVisible) {
+        move(where);
+        show();
+    }
+}
+
+void MainWindow::SetStatus(const std::u16string& text) { controls_.status->setText(Q(text)); }
+
+void MainWindow::SetDropHighlight(bool on) {
+    dropHighlight_ = on;
+    QPalette palette = controls_.list->palette();
+    palette.setColor(QPalette::Base, on ? kListHighlight : kListWhite);
+    controls_.list->setPalette(palette);
+    controls_.list->viewport()->update();
+}
+
+void MainWindow::StartConversion() {
+    if (busy_) return;
+    if (list_.Empty()) {
+        ShowMessage(this, QMessageBox::Warning, QStringLiteral("提示"), QStringLiteral("请先添加需要转换的文件！"));
+        return;
+    }
+    auto job = std::make_unique<ConvertJob>();
+    job->mergeName = MergeNameOf(controls_.mergeName);
+    job->merge = controls_.mergeCheck->isChecked();
+    job->files = list_.Entries();
+
+    busy_ = true;
+    controls_.convertButton->setEnabled(false);
+    SetStatus(u"正在处理，请稍候...");
+    if (worker_.joinable()) worker_.join();  // a finished job's thread
+    if (!StartConversionThread(job, *reporter_, worker_)) {
+        busy_ = false;
+        controls_.convertButton->setEnabled(true);
+        ShowMessage(this, QMessageBox::Critical, QStringLiteral("错误"), QStringLiteral("无法创建工作线程。"));
+    }
+}
+
+bool MainWindow::event(QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type == AppEventType(WM_APP_PROGRESS)) {
+        OnProgress(static_cast<TextEvent*>(event)->Text());
+        return true;
+    }
+    if (type == AppEventType(WM_APP_JOB_DONE)) {
+        OnJobDone(static_cast<TextEvent*>(event)->Text());
+        return true;
+    }
+    if (type == AppEventType(WM_APP_FILES_DROPPED)) {
+        OnFilesDropped(static_cast<PathsEvent*>(event)->Paths());
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void MainWindow::OnProgress(const std::u16string& text) { SetStatus(text); }
+
+void MainWindow::OnJobDone(const std::u16string& text) {
+    const std::size_t lineFeed = text.find(u'\n');
+    const std::u16string title = lineFeed == std::u16string::npos ? std::u16string(u"完成") : text.substr(0, lineFeed);
+    const std::u16string body = lineFeed == std::u16string::npos ? text : text.substr(lineFeed + 1);
+    SetStatus(u"就绪");
+    ShowMessage(this, QMessageBox::Information, Q(title), Q(body));
+    // The worker posted this as its last act; its thread is about to end.
+    if (worker_.joinable()) worker_.join();
+    busy_ = false;
+    controls_.convertButton->setEnabled(true);
+}
+
+void MainWindow::OnFilesDropped(const std::vector<std::u16string>& paths) {
+    std::vector<std::u16string> batch;
+    for (const std::u16string& path : paths) {
+        const EntryType type = GetEntryType(path);
+        if (type == EntryType::None) continue;
+        if (type == EntryType::Directory) {
+            ScanFolder(path, batch);
+        } else {
+            batch.push_back(path);
+        }
+    }
+    if (batch.empty()) {
+        SetStatus(u"拖入的内容里没有可转换的文件（支持 jpg/jpeg/png/bmp/gif/tif/tiff、doc/docx/rtf/txt、ppt/pptx、pdf）");
+        return;
+    }
+    view_.AddAndReport(batch);
+}
+
+SettingsSnapshot MainWindow::Snapshot() const {
+    SettingsSnapshot state;
+    // The outer rectangle is known once the window has been on screen.
+    state.rectValid = testAttribute(Qt::WA_WState_Created);
+    state.left = pos().x();
+    state.top = pos().y();
+    state.mergePdf = controls_.mergeCheck->isChecked();
+    state.alwaysOnTop = controls_.alwaysOnTopCheck->isChecked();
+    state.mergeName = MergeNameOf(controls_.mergeName);
+    state.files = list_.Entries();
+    return state;
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (busy_) {
+        event->ignore();
+        ShowMessage(this, QMessageBox::Information, QStringLiteral("提示"), QStringLiteral("正在转换，请稍候..."));
+        return;
+    }
+    SaveSettings(Snapshot());
+    RevokeDropTargets();
+    event->accept();
+}
+
+}  // namespace quillet

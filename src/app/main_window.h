@@ -1,0 +1,66 @@
+#pragma once
+// The one window of the program: a fixed 780 x 580 client area with the
+// sixteen controls, the file list behind the list box, the drop targets, the
+// conversion job's busy state and the settings it saves when it closes.
+#include <QWidget>
+
+#include <memory>
+#include <thread>
+
+#include "app/controls.h"
+#include "app/file_list_view.h"
+#include "app/settings_file.h"
+#include "filelist/file_list.h"
+
+namespace quillet {
+
+class DropTarget;
+class WindowReporter;
+
+class MainWindow : public QWidget {
+public:
+    // Builds the controls, registers the drop targets and applies `settings`
+    // (options, merge name, restored list). The position is the caller's.
+    explicit MainWindow(const AppSettings& settings);
+    ~MainWindow() override;
+
+    const FileList& List() const { return list_; }
+    const Controls& Ui() const { return controls_; }
+    bool Busy() const { return busy_; }
+    bool DropHighlight() const { return dropHighlight_; }
+
+    // The handler of the convert button: checks, builds the job, starts it.
+    void StartConversion();
+    // Tints the list while a drag that carries files is over it or the window.
+    void SetDropHighlight(bool on);
+
+    // What closing the window would save now.
+    SettingsSnapshot Snapshot() const;
+
+protected:
+    bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void ConnectCommands();
+    void RegisterDropTargets();
+    void RevokeDropTargets();
+    void ApplySettings(const AppSettings& settings);
+    void ApplyAlwaysOnTop(bool on);
+    void OnProgress(const std::u16string& text);
+    void OnJobDone(const std::u16string& text);
+    void OnFilesDropped(const std::vector<std::u16string>& paths);
+    void SetStatus(const std::u16string& text);
+
+    Controls controls_;
+    FileList list_;
+    FileListView view_;
+    std::unique_ptr<WindowReporter> reporter_;
+    std::thread worker_;
+    bool busy_ = false;
+    bool dropHighlight_ = false;
+    DropTarget* windowDropTarget_ = nullptr;
+    DropTarget* listDropTarget_ = nullptr;
+};
+
+}  // namespace quillet

@@ -1,0 +1,187 @@
+#pragma once
+// Helpers for the window's tests: a private settings and temporary folder,
+// small input files, drag events, and a watcher that answers modal dialogs
+// the way a user would.
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/main_window.h"
+
+namespace quillet::test {
+
+// Points XDG_CONFIG_HOME and TMPDIR at folders of a fresh temporary folder,
+// so the tests never touch the user's settings or temporary files.
+class PrivateEnvironment {
+public:
+    PrivateEnvironment() {
+        QDir root(dir_.path());
+        root.mkpath(QStringLiteral("config"));
+        root.mkpath(QStringLiteral("tmp"));
+        root.mkpath(QStringLiteral("files"));
+        qputenv("XDG_CONFIG_HOME", root.filePath(QStringLiteral("config")).toUtf8());
+        qputenv("TMPDIR", root.filePath(QStringLiteral("tmp")).toUtf8());
+    }
+    QString Root() const { return dir_.path(); }
+    // A fresh, empty folder for one test's input files.
+    QString NewFolder(const QString& name) const {
+        const QString path = dir_.path() + QStringLiteral("/files/") + name;
+        QDir(path).removeRecursively();
+        QDir().mkpath(path);
+        return path;
+    }
+
+private:
+    QTemporaryDir dir_;
+};
+
+inline void WriteFile(const QString& path, const QByteArray& bytes = QByteArray("x")) {
+    QFile file(path);
+    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    file.write(bytes);
+}
+
+// Creates the named files in `folder` and returns their paths, in order.
+inline QStringList MakeFiles(const QString& folder, const QStringList& names) {
+    QStringList paths;
+    for (const QString& name : names) {
+        WriteFile(folder + u'/' + name);
+        paths << folder + u'/' + name;
+    }
+    return paths;
+}
+
+// A one-page PDF of its own, with a correct cross-reference table.
+inline QByteArray MinimalPdf() {
+    QByteArray out = "%PDF-1.4\n";
+    const QList<QByteArray> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R /Resources << >> >>",
+        "<< /Length 18 >>\nstream\n0 0 m 100 100 l S\nendstream",
+    };
+    QList<qsizetype> offsets;
+    for (qsizetype i = 0; i < objects.size(); ++i) {
+        offsets << out.size();
+        out += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const qsizetype xref = out.size();
+    out += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (qsizetype offset : offsets) out += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    out += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           QByteArray::number(xref) + "\n%%EOF\n";
+    return out;
+}
+
+inline std::vector<std::u16string> ToPaths(const QStringList& list) {
+    std::vector<std::u16string> paths;
+    for (const QString& item : list) paths.push_back(item.toStdU16String());
+    return paths;
+}
+
+inline QStringList Rows(const QListWidget* list) {
+    QStringList rows;
+    for (int i = 0; i < list->count(); ++i) rows << list->item(i)->text();
+    return rows;
+}
+
+template <class T = QWidget>
+T* Control(const MainWindow& window, int id) {
+    return window.findChild<T*>(QStringLiteral("control%1").arg(id));
+}
+
+inline std::unique_ptr<QMimeData> FileDrag(const QStringList& paths) {
+    auto data = std::make_unique<QMimeData>();
+    QList<QUrl> urls;
+    for (const QString& path : paths) urls << QUrl::fromLocalFile(path);
+    data->setUrls(urls);
+    return data;
+}
+
+// Sends a whole drag (enter, move, then drop or leave) to `widget` at its
+// centre. Returns whether the enter was accepted.
+struct DragResult {
+    bool enterAccepted = false;
+    bool dropAccepted = false;
+};
+
+inline DragResult SendEnterAndMove(QWidget* widget, const QMimeData* data) {
+    const QPoint at = widget->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &enter);
+    QDragMoveEvent move(at, Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &move);
+    return {enter.isAccepted() && move.isAccepted(), false};
+}
+
+inline DragResult SendDrop(QWidget* widget, const QMimeData* data) {
+    DragResult result = SendEnterAndMove(widget, data);
+    QDropEvent drop(QPointF(widget->rect().center()), Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton,
+                    Qt::NoModifier);
+    QApplication::sendEvent(widget, &drop);
+    result.dropAccepted = drop.isAccepted();
+    return result;
+}
+
+inline void SendLeave(QWidget* widget) {
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(widget, &leave);
+}
+
+struct SeenBox {
+    QString title;
+    QString text;
+    QMessageBox::Icon icon;
+};
+
+// Answers every modal dialog that comes up: message boxes are recorded and
+// confirmed with their OK button; a file dialog is handed to `onFileDialog`
+// (which fills it in and accepts it) or rejected.
+class ModalWatcher {
+public:
+    ModalWatcher() {
+        QObject::connect(&timer_, &QTimer::timeout, [this] { Answer(); });
+        timer_.start(10);
+    }
+    std::function<void(QFileDialog*)> onFileDialog;
+    const std::vector<SeenBox>& Seen() const { return seen_; }
+    bool SawText(const QString& text) const {
+        for (const SeenBox& box : seen_) {
+            if (box.text == text) return true;
+        }
+        return false;
+    }
+
+private:
+    void Answer() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            seen_.push_back({box->windowTitle(), box->text(), box->icon()});
+            box->button(QMessageBox::Ok)->click();
+        } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+            if (onFileDialog) {
+                onFileDialog(dialog);
+            } else {
+                dialog->reject();
+            }
+        }
+    }
+
+    QTimer timer_;
+    std::vector<SeenBox> seen_;
+};
+
+}  // namespace quillet::test

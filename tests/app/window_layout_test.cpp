@@ -1,0 +1,184 @@
+// The window as it first appears: title, fixed size, the sixteen controls
+// with their texts and places in creation (and Tab) order, the list's
+// behaviour, the always-on-top option, the font and the icon.
+#include <QCheckBox>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QtTest>
+
+#include "app/app_icon.h"
+#include "app/ui_font.h"
+#include "window_fixture.h"
+
+using namespace quillet;
+using namespace quillet::test;
+
+class WindowLayoutTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<PrivateEnvironment> env_;
+
+private slots:
+    void initTestCase() { env_ = std::make_unique<PrivateEnvironment>(); }
+
+    void windowIsFixedWithoutMaximiseButton() {
+        MainWindow window{AppSettings{}};
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(window.windowTitle(), QStringLiteral("Orvel PDF工具"));
+        QCOMPARE(window.size(), QSize(780, 580));
+        QCOMPARE(window.minimumSize(), QSize(780, 580));
+        QCOMPARE(window.maximumSize(), QSize(780, 580));
+        const Qt::WindowFlags flags = window.windowFlags();
+        QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+        QVERIFY(flags & Qt::WindowMinimizeButtonHint);
+        QVERIFY(flags & Qt::WindowCloseButtonHint);
+    }
+
+    void controlsInCreationOrder() {
+        struct Expected {
+            int id;
+            const char* type;
+            QString text;
+            QRect geometry;
+        };
+        const QString hint = QStringLiteral(
+            "支持：图片 / Word / PowerPoint / PDF；Word、PPT 转换需要本机已安装对应 Office 或 WPS 兼容组件。");
+        const std::vector<Expected> expected = {
+            {1002, "QPushButton", QStringLiteral("添加文件"), {10, 12, 88, 28}},
+            {1003, "QPushButton", QStringLiteral("添加文件夹"), {104, 12, 88, 28}},
+            {1004, "QPushButton", QStringLiteral("移除选中"), {198, 12, 88, 28}},
+            {1005, "QPushButton", QStringLiteral("清空列表"), {292, 12, 88, 28}},
+            {1006, "QPushButton", QStringLiteral("上移"), {400, 12, 66, 28}},
+            {1007, "QPushButton", QStringLiteral("下移"), {472, 12, 66, 28}},
+            {1008, "QPushButton", QStringLiteral("置顶"), {544, 12, 66, 28}},
+            {1009, "QPushButton", QStringLiteral("置底"), {616, 12, 66, 28}},
+            {1001, "QListWidget", QString(), {10, 50, 740, 400}},
+            {1010, "QCheckBox", QStringLiteral("合并PDF"), {10, 462, 90, 24}},
+            {1011, "QLabel", QStringLiteral("合并文件名："), {108, 466, 100, 20}},
+            {1012, "QLineEdit", QStringLiteral("转换结果"), {212, 462, 188, 24}},
+            {1013, "QPushButton", QStringLiteral("一键转换为PDF"), {420, 460, 140, 30}},
+            {1016, "QCheckBox", QStringLiteral("窗口置顶"), {572, 462, 100, 24}},
+            {1014, "QLabel", QStringLiteral("就绪：拖入文件或点击“添加文件”"), {10, 502, 740, 22}},
+            {1015, "QLabel", hint, {10, 526, 740, 22}},
+        };
+        MainWindow window{AppSettings{}};
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QList<QWidget*> created;
+        for (QObject* child : window.children()) {
+            if (auto* widget = qobject_cast<QWidget*>(child); widget && widget->objectName().startsWith("control")) {
+                created << widget;
+            }
+        }
+        QCOMPARE(created.size(), qsizetype(expected.size()));
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            QWidget* widget = created[static_cast<qsizetype>(i)];
+            const Expected& e = expected[i];
+            QCOMPARE(widget->objectName(), QStringLiteral("control%1").arg(e.id));
+            QCOMPARE(widget->metaObject()->className(), e.type);
+            QCOMPARE(widget->geometry(), e.geometry);
+            QVERIFY(widget->isVisible());
+            QVERIFY(widget->isEnabled());
+            QString text;
+            if (auto* button = qobject_cast<QAbstractButton*>(widget)) text = button->text();
+            if (auto* label = qobject_cast<QLabel*>(widget)) text = label->text();
+            if (auto* edit = qobject_cast<QLineEdit*>(widget)) text = edit->text();
+            QCOMPARE(text, e.text);
+        }
+        for (QPushButton* button : window.findChildren<QPushButton*>()) {
+            QVERIFY(!button->isDefault());
+            QVERIFY(!button->autoDefault());
+        }
+    }
+
+    // Tab walks the buttons, the list, the checkboxes and the edit in creation
+    // order and comes round again; Shift+Tab goes back.
+    void tabFollowsCreationOrder() {
+        MainWindow window{AppSettings{}};
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QApplication::setActiveWindow(&window);
+        Control(window, 1002)->setFocus(Qt::TabFocusReason);
+        const QList<int> order = {1003, 1004, 1005, 1006, 1007, 1008, 1009, 1001, 1010, 1012, 1013, 1016, 1002};
+        for (int id : order) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("control%1").arg(id));
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("control1016"));
+    }
+
+    // Extended selection, paths shown whole, and a horizontal extent of
+    // 1200 pixels however short the paths are.
+    void listHasExtendedSelectionAndFixedExtent() {
+        AppSettings settings;
+        settings.files = {u"/data/短.pdf", u"/data/b.pdf"};
+        MainWindow window{settings};
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* list = Control<QListWidget>(window, 1001);
+        QCOMPARE(list->selectionMode(), QAbstractItemView::ExtendedSelection);
+        QCOMPARE(Rows(list), QStringList({QStringLiteral("/data/短.pdf"), QStringLiteral("/data/b.pdf")}));
+        QTRY_COMPARE(list->horizontalScrollBar()->maximum(), 1200 - list->viewport()->width());
+    }
+
+    void alwaysOnTopFollowsTheCheckbox() {
+        MainWindow window{AppSettings{}};
+        window.move(40, 30);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QPoint where = window.pos();
+        auto* check = Control<QCheckBox>(window, 1016);
+        QTest::mouseClick(check, Qt::LeftButton);
+        QVERIFY(window.windowFlags() & Qt::WindowStaysOnTopHint);
+        QVERIFY(window.isVisible());
+        QCOMPARE(window.pos(), where);
+        QTest::mouseClick(check, Qt::LeftButton);
+        QVERIFY(!(window.windowFlags() & Qt::WindowStaysOnTopHint));
+        QVERIFY(window.isVisible());
+
+        AppSettings restored;
+        restored.alwaysOnTop = true;
+        restored.mergePdf = true;
+        restored.mergeName = u"季度汇总";
+        MainWindow again{restored};
+        QVERIFY(again.windowFlags() & Qt::WindowStaysOnTopHint);
+        QVERIFY(Control<QCheckBox>(again, 1016)->isChecked());
+        QVERIFY(Control<QCheckBox>(again, 1010)->isChecked());
+        QCOMPARE(Control<QLineEdit>(again, 1012)->text(), QStringLiteral("季度汇总"));
+    }
+
+    void uiFontPrefersTheNamedFacesThenAnInstalledCjkFont() {
+        const QStringList candidates = UiFontCandidates();
+        QCOMPARE(candidates.mid(0, 2), QStringList({QStringLiteral("Microsoft YaHei UI"), QStringLiteral("微软雅黑")}));
+        const QStringList installed = QFontDatabase::families();
+        QString first;
+        for (const QString& family : candidates) {
+            if (installed.contains(family, Qt::CaseInsensitive)) {
+                first = family;
+                break;
+            }
+        }
+        if (first.isEmpty()) QSKIP("no CJK font installed");
+        const QFont font = MakeUiFont();
+        QCOMPARE(font.families().front(), first);
+        QCOMPARE(font.pixelSize(), 15);
+    }
+
+    void iconHasEverySize() {
+        const QIcon icon = AppIcon();
+        for (int size : {16, 20, 24, 32, 40, 48, 64, 128, 256}) {
+            QVERIFY2(icon.availableSizes().contains(QSize(size, size)), qPrintable(QString::number(size)));
+            const QImage image(QStringLiteral(":/icons/quillet-%1.png").arg(size));
+            QCOMPARE(image.size(), QSize(size, size));
+            QVERIFY(image.hasAlphaChannel());
+        }
+    }
+};
+
+QTEST_MAIN(WindowLayoutTest)
+#include "window_layout_test.moc"

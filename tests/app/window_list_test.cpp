@@ -1,0 +1,211 @@
+// The list commands as a user drives them: the two add dialogs, remove,
+// clear, the four moves with the selection kept, and the restored list.
+#include <QLabel>
+#include <QLineEdit>
+#include <QtTest>
+
+#include "window_fixture.h"
+
+using namespace quillet;
+using namespace quillet::test;
+
+namespace {
+
+QString Status(const MainWindow& window) { return Control<QLabel>(window, 1014)->text(); }
+
+void Click(const MainWindow& window, int id) { QTest::mouseClick(Control<QPushButton>(window, id), Qt::LeftButton); }
+
+// Ctrl+click on each row, as a user builds a multiple selection.
+void SelectRows(QListWidget* list, const QList<int>& rows) {
+    list->clearSelection();
+    for (int row : rows) {
+        const QRect rect = list->visualItemRect(list->item(row));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, rect.center());
+    }
+}
+
+QList<int> SelectedRows(const QListWidget* list) {
+    QList<int> rows;
+    for (int i = 0; i < list->count(); ++i) {
+        if (list->item(i)->isSelected()) rows << i;
+    }
+    return rows;
+}
+
+AppSettings WithFiles(const QStringList& paths) {
+    AppSettings settings;
+    settings.files = ToPaths(paths);
+    return settings;
+}
+
+}  // namespace
+
+class WindowListTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<PrivateEnvironment> env_;
+
+private slots:
+    void initTestCase() { env_ = std::make_unique<PrivateEnvironment>(); }
+
+    // Three files chosen in one dialog are appended sorted by file name.
+    void addFilesDialogAddsSortedByName() {
+        const QString folder = env_->NewFolder(QStringLiteral("dialog"));
+        MakeFiles(folder, {QStringLiteral("b.jpg"), QStringLiteral("A.png"), QStringLiteral("c.PDF"),
+                           QStringLiteral("其它.docx")});
+        MainWindow window{AppSettings{}};
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        ModalWatcher watcher;
+        QString title;
+        QStringList filters;
+        watcher.onFileDialog = [&](QFileDialog* dialog) {
+            title = dialog->windowTitle();
+            filters = dialog->nameFilters();
+            dialog->setDirectory(folder);
+            dialog->selectFile(QStringLiteral("\"b.jpg\" \"A.png\" \"c.PDF\""));
+            QMetaObject::invokeMethod(dialog, "accept");
+        };
+        Click(window, 1002);
+        QCOMPARE(title, QStringLiteral("选择要转换的文件"));
+        QCOMPARE(filters.size(), qsizetype(6));
+        QVERIFY(filters[0].startsWith(QStringLiteral("支持的文件 (*.jpg *.JPG *.jpeg *.JPEG")));
+        QVERIFY(filters[0].endsWith(QStringLiteral("*.pdf *.PDF)")));
+        QCOMPARE(filters[3], QStringLiteral("PPT文件 (*.ppt *.PPT *.pptx *.PPTX)"));
+        QCOMPARE(filters[5], QStringLiteral("所有文件 (*.*)"));
+        QCOMPARE(Rows(Control<QListWidget>(window, 1001)),
+                 QStringList({folder + "/A.png", folder + "/b.jpg", folder + "/c.PDF"}));
+        QCOMPARE(Status(window), QStringLiteral("已添加 3 个文件，列表共 3 个"));
+
+        // The same files again add nothing.
+        Click(window, 1002);
+        QCOMPARE(window.List().Size(), std::size_t(3));
+        QCOMPARE(Status(window), QStringLiteral("没有新增文件（已在列表中，或不是支持的类型）"));
+
+        // A cancelled dialog changes nothing.
+        watcher.onFileDialog = nullptr;
+        Click(window, 1002);
+        QCOMPARE(window.List().Size(), std::size_t(3));
+        QCOMPARE(Status(window), QStringLiteral("没有新增文件（已在列表中，或不是支持的类型）"));
+    }
+
+    void addFolderDialogTakesConvertibleFilesOnly() {
+        const QString folder = env_->NewFolder(QStringLiteral("folder"));
+        MakeFiles(folder, {QStringLiteral("notes.txt"), QStringLiteral("B.PNG"), QStringLiteral("a.jpg"),
+                           QStringLiteral("x.zip")});
+        QDir().mkpath(folder + "/sub");
+        MakeFiles(folder + "/sub", {QStringLiteral("c.jpg")});
+        const QString empty = env_->NewFolder(QStringLiteral("nothing"));
+        MakeFiles(empty, {QStringLiteral("readme.md")});
+
+        MainWindow window{AppSettings{}};
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        ModalWatcher watcher;
+        QString title;
+        QString chosen = folder;
+        watcher.onFileDialog = [&](QFileDialog* dialog) {
+            title = dialog->windowTitle();
+            dialog->setDirectory(chosen);
+            QMetaObject::invokeMethod(dialog, "accept");
+        };
+        Click(window, 1003);
+        QCOMPARE(title, QStringLiteral("选择文件夹（只取其中可转换的文件）"));
+        QCOMPARE(Rows(Control<QListWidget>(window, 1001)),
+                 QStringList({folder + "/a.jpg", folder + "/B.PNG", folder + "/notes.txt"}));
+        QCOMPARE(Status(window), QStringLiteral("已添加 3 个文件，列表共 3 个"));
+
+        chosen = empty;
+        Click(window, 1003);
+        QCOMPARE(watcher.Seen().size(), std::size_t(1));
+        QCOMPARE(watcher.Seen()[0].title, QStringLiteral("提示"));
+        QCOMPARE(watcher.Seen()[0].text, QStringLiteral("该文件夹中没有可转换的文件。"));
+        QCOMPARE(watcher.Seen()[0].icon, QMessageBox::Information);
+        QCOMPARE(Status(window), QStringLiteral("已添加 3 个文件，列表共 3 个"));  // unchanged
+        QCOMPARE(window.List().Size(), std::size_t(3));
+    }
+
+    void moveKeepsTheSelection_data() {
+        QTest::addColumn<QList<int>>("selected");
+        QTest::addColumn<int>("button");
+        QTest::addColumn<QString>("order");
+        QTest::addColumn<QList<int>>("selectedAfter");
+        QTest::newRow("B D up") << QList<int>{1, 3} << 1006 << "BADCE" << QList<int>{0, 2};
+        QTest::newRow("B D down") << QList<int>{1, 3} << 1007 << "ACBED" << QList<int>{2, 4};
+        QTest::newRow("A C up") << QList<int>{0, 2} << 1006 << "ACBDE" << QList<int>{0, 1};
+        QTest::newRow("D E down") << QList<int>{3, 4} << 1007 << "ABCDE" << QList<int>{3, 4};
+        QTest::newRow("B D top") << QList<int>{1, 3} << 1008 << "BDACE" << QList<int>{0, 1};
+        QTest::newRow("B D bottom") << QList<int>{1, 3} << 1009 << "ACEBD" << QList<int>{3, 4};
+        QTest::newRow("nothing selected") << QList<int>{} << 1006 << "ABCDE" << QList<int>{};
+    }
+    void moveKeepsTheSelection() {
+        QFETCH(QList<int>, selected);
+        QFETCH(int, button);
+        QFETCH(QString, order);
+        QFETCH(QList<int>, selectedAfter);
+        QStringList paths;
+        for (QChar letter : QStringLiteral("ABCDE")) paths << QStringLiteral("/data/%1.pdf").arg(letter);
+        MainWindow window{WithFiles(paths)};
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* list = Control<QListWidget>(window, 1001);
+        SelectRows(list, selected);
+        QCOMPARE(SelectedRows(list), selected);
+        Click(window, button);
+        QStringList expected;
+        for (QChar letter : order) expected << QStringLiteral("/data/%1.pdf").arg(letter);
+        QCOMPARE(Rows(list), expected);
+        QCOMPARE(SelectedRows(list), selectedAfter);
+    }
+
+    // Remove takes the selected rows away, clear takes everything; neither
+    // asks, changes the status line or leaves a row selected.
+    void removeAndClearLeaveTheStatusAlone() {
+        MainWindow window{WithFiles({"/d/1.pdf", "/d/2.pdf", "/d/3.pdf", "/d/4.pdf"})};
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* list = Control<QListWidget>(window, 1001);
+        const QString status = Status(window);
+        SelectRows(list, {0, 2});
+        Click(window, 1004);
+        QCOMPARE(Rows(list), QStringList({"/d/2.pdf", "/d/4.pdf"}));
+        QVERIFY(SelectedRows(list).isEmpty());
+        Click(window, 1004);  // nothing selected: nothing happens
+        QCOMPARE(Rows(list), QStringList({"/d/2.pdf", "/d/4.pdf"}));
+        Click(window, 1005);
+        QCOMPARE(list->count(), 0);
+        QVERIFY(window.List().Empty());
+        QCOMPARE(Status(window), status);
+    }
+
+    // The restore appends in saved order and drops only exact repeats: Linux
+    // tells Report.pdf from REPORT.pdf, and É from é.
+    void restoreDropsExactRepeatsOnly() {
+        MainWindow window{WithFiles({"/d/Report.pdf", "/d/z.pdf", "/d/REPORT.pdf", "/d/Report.pdf", "/d/É.pdf",
+                                     "/d/é.pdf"})};
+        QCOMPARE(Rows(Control<QListWidget>(window, 1001)),
+                 QStringList({"/d/Report.pdf", "/d/z.pdf", "/d/REPORT.pdf", "/d/É.pdf", "/d/é.pdf"}));
+        QCOMPARE(Status(window), QStringLiteral("已恢复上次的 5 个文件（如不需要，点“清空列表”）"));
+
+        MainWindow fresh{AppSettings{}};
+        QCOMPARE(Status(fresh), QStringLiteral("就绪：拖入文件或点击“添加文件”"));
+    }
+
+    void convertWithEmptyListWarns() {
+        MainWindow window{AppSettings{}};
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        ModalWatcher watcher;
+        Click(window, 1013);
+        QCOMPARE(watcher.Seen().size(), std::size_t(1));
+        QCOMPARE(watcher.Seen()[0].title, QStringLiteral("提示"));
+        QCOMPARE(watcher.Seen()[0].text, QStringLiteral("请先添加需要转换的文件！"));
+        QCOMPARE(watcher.Seen()[0].icon, QMessageBox::Warning);
+        QVERIFY(!window.Busy());
+        QVERIFY(Control(window, 1013)->isEnabled());
+    }
+};
+
+QTEST_MAIN(WindowListTest)
+#include "window_list_test.moc"
