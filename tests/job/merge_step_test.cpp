@@ -13,8 +13,6 @@ namespace {
 
 using MergeStepTest = test::WorkerTest;
 
-const std::u16string kUnsupported = u"不支持的文件类型";
-
 int PageCount(const std::u16string& path) {
     auto r = test::RunCommand({"qpdf", "--show-npages", NativePath(path)});
     return r.exitCode == 0 ? std::stoi(r.out) : -1;
@@ -23,19 +21,22 @@ int PageCount(const std::u16string& path) {
 TEST_F(MergeStepTest, MergedFileGoesBesideTheFirstUsableInput) {
     std::u16string zip = Write(u"d1/x.zip", "PK");
     std::u16string a = Pdf(u"d2/a.pdf", 2);
+    std::u16string png = Write(u"d1/p.png", test::TinyPng());
     std::u16string b = Pdf(u"d1/b.pdf", 1);
-    auto r = Run({zip, a, b}, true);
+    auto r = Run({zip, a, png, b}, true);
     std::u16string output = root + u"d2/转换结果_合并.pdf";
-    EXPECT_EQ(r.done, u"合并完成\n已生成：\n" + output + u"\n\n共 3 页 / 2 个书签（并入 2 个文件）"
+    EXPECT_EQ(r.done, u"合并完成\n已生成：\n" + output + u"\n\n共 4 页 / 3 个书签（并入 3 个文件）"
                       u"\n\n转换失败 1 个：\nx.zip  (不支持的文件类型)\n");
     EXPECT_EQ(r.progress.back(), u"正在合并PDF...");
-    EXPECT_EQ(r.progress.size(), 4u);
+    EXPECT_EQ(r.progress.size(), 5u);
     EXPECT_EQ(r.outcome.failCount, 1);
     EXPECT_EQ(r.outcome.skippedCount, 0);
     EXPECT_FALSE(r.outcome.mergeFailed);
-    EXPECT_EQ(PageCount(output), 3);
+    EXPECT_EQ(PageCount(output), 4);
     EXPECT_EQ(test::RunCommand({"qpdf", "--check", NativePath(output)}).exitCode, 0);
-    EXPECT_EQ(Names(u"d1"), (std::vector<std::string>{"b.pdf", "x.zip"}));  // inputs untouched
+    // No per-file result stays beside the inputs when merging.
+    EXPECT_EQ(Names(u"d1"), (std::vector<std::string>{"b.pdf", "p.png", "x.zip"}));
+    EXPECT_EQ(Names(u"d2"), (std::vector<std::string>{"a.pdf", "转换结果_合并.pdf"}));
 }
 
 TEST_F(MergeStepTest, OutputNameFromTheMergeName) {
@@ -119,7 +120,7 @@ TEST_F(MergeStepTest, UnreadableInputsAreSkippedAndExplained) {
     EXPECT_FALSE(PathPresent(root + u"in/none_合并.pdf"));
 }
 
-TEST_F(MergeStepTest, UnwritableTargetIsErrorCodeThree) {
+TEST_F(MergeStepTest, MissingTargetFolderIsErrorCodeThree) {
     std::u16string a = Pdf(u"in/a.pdf");
     std::u16string zip = Write(u"in/x.zip", "PK");
     const std::u16string refused = u"合并失败\n写出合并结果失败（错误码 3），请检查目标目录是否可写。";
@@ -128,13 +129,15 @@ TEST_F(MergeStepTest, UnwritableTargetIsErrorCodeThree) {
     EXPECT_EQ(r.done, refused + u"\n\n转换失败 1 个：\nx.zip  (不支持的文件类型)\n");
     EXPECT_TRUE(r.outcome.mergeFailed);
     EXPECT_EQ(Names(u"in"), (std::vector<std::string>{"a.pdf", "x.zip"}));
+}
 
+TEST_F(MergeStepTest, ReadOnlyFolderIsErrorCodeThree) {
     if (::geteuid() == 0) GTEST_SKIP() << "folder permissions do not bind root";
     std::u16string locked = Pdf(u"locked/a.pdf");
     ASSERT_EQ(::chmod(NativePath(root + u"locked").c_str(), 0555), 0);
     auto denied = Run({locked}, true);
     ::chmod(NativePath(root + u"locked").c_str(), 0755);
-    EXPECT_EQ(denied.done, refused);
+    EXPECT_EQ(denied.done, u"合并失败\n写出合并结果失败（错误码 3），请检查目标目录是否可写。");
 }
 
 TEST(MergeOutputPath, FolderOfTheFirstSourceOrHere) {
