@@ -5,3 +5,9 @@ quillet_add_gtest(office_sequence_test
   LIBS quillet_filelist quillet_convert quillet_platform_office
   LABELS office)
 target_include_directories(office_sequence_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/office)
+
+quillet_add_gtest(office_conversion_test
+  SOURCES office_conversion_test.cpp office/office_test_support.cpp
+  LIBS quillet_convert quillet_platform_office ZLIB::ZLIB
+  LABELS office)
+target_include_directories(office_conversion_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/office)
