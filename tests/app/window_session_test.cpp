@@ -183,6 +183,30 @@ private slots:
         QCOMPARE(QDir(env_->Root() + "/tmp").entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
     }
 
+    // An input that vanished after it was listed fails in the job; the list
+    // keeps every entry and the window is ready for the next job.
+    void vanishedInputKeepsTheList() {
+        const QString folder = env_->NewFolder(QStringLiteral("vanished"));
+        const QStringList inputs = {folder + "/a.pdf", folder + "/b.pdf"};
+        for (const QString& input : inputs) WriteFile(input, MinimalPdf());
+        AppSettings settings;
+        settings.files = ToPaths(inputs);
+        settings.mergePdf = true;
+        MainWindow window{settings};
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QFile::remove(inputs[0]);
+        ModalWatcher watcher;
+        Click(window, 1013);
+        QTRY_VERIFY_WITH_TIMEOUT(!window.Busy(), 60000);
+        QCOMPARE(watcher.Seen().size(), std::size_t(1));
+        QCOMPARE(watcher.Seen()[0].title, QStringLiteral("合并完成"));
+        QVERIFY(watcher.Seen()[0].text.contains(QStringLiteral("有 1 个文件无法解析，已跳过")));
+        QVERIFY(QFile::exists(folder + "/转换结果_合并.pdf"));
+        QCOMPARE(Rows(Control<QListWidget>(window, 1001)), inputs);
+        QVERIFY(Control(window, 1013)->isEnabled());
+    }
+
     // A summary without a line feed is titled "完成"; the whole text is the body.
     void summaryWithoutLineFeed() {
         MainWindow window{AppSettings{}};
