@@ -11,3 +11,8 @@ quillet_add_gtest(office_conversion_test
   LIBS quillet_convert quillet_platform_office ZLIB::ZLIB
   LABELS office)
 target_include_directories(office_conversion_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/office)
+
+quillet_add_gtest(office_backend_test
+  SOURCES office_backend_test.cpp
+  LIBS quillet_platform_office
+  LABELS office)

@@ -107,13 +107,16 @@ TEST_F(OfficeConversion, TextFilesAreReadInTheirRealEncoding) {
     struct Case {
         const char* name;
         std::string bytes;
+        std::string text;
     };
+    // LibreOffice's own guess garbles short GBK texts such as the first one.
     const Case cases[] = {
-        {"gbk.txt", gbk},
-        {"utf8.txt", utf8},
-        {"bom.txt", "\xEF\xBB\xBF" + utf8},
-        {"le.txt", utf16le},
-        {"be.txt", utf16be},
+        {"short-gbk.txt", "\xd6\xd0\xce\xc4\xb2\xe2\xca\xd4", "中文测试"},
+        {"gbk.txt", gbk, utf8},
+        {"utf8.txt", utf8, utf8},
+        {"bom.txt", "\xEF\xBB\xBF" + utf8, utf8},
+        {"le.txt", utf16le, utf8},
+        {"be.txt", utf16be, utf8},
     };
     std::string job = dir / "job/";
     WorkerSession session(FromUtf8(job));
@@ -123,7 +126,7 @@ TEST_F(OfficeConversion, TextFilesAreReadInTheirRealEncoding) {
         std::string output = job + std::to_string(++i) + ".pdf";
         std::u16string error;
         ASSERT_TRUE(WordToPdf(FromUtf8(Input(c.name, c.bytes)), FromUtf8(output), error));
-        EXPECT_NE(PdfText(output).find(utf8), std::string::npos) << PdfText(output);
+        EXPECT_NE(PdfText(output).find(c.text), std::string::npos) << PdfText(output);
         EXPECT_TRUE(HasCjkFont(output));
     }
 }
