@@ -93,13 +93,14 @@ bool HasCjkFont(const std::string& pdf) {
 namespace {
 
 // Fields 4 (ppid) and 5 (pgrp) of /proc/PID/stat, after the command's ")".
+// A zombie counts as gone: it has ended and waits only to be reaped.
 bool StatOf(const std::string& pid, long& ppid, long& pgrp) {
     std::string stat = ReadBytes("/proc/" + pid + "/stat");
     auto close = stat.rfind(')');
     if (close == std::string::npos) return false;
     std::istringstream fields(stat.substr(close + 1));
     std::string state;
-    return static_cast<bool>(fields >> state >> ppid >> pgrp);
+    return fields >> state >> ppid >> pgrp && state != "Z" && state != "X";
 }
 
 template <class Visit>
