@@ -29,16 +29,7 @@ constexpr Qt::WindowFlags kWindowFlags = Qt::Window | Qt::CustomizeWindowHint | 
 const QColor kListWhite(255, 255, 255);
 const QColor kListHighlight(255, 255, 200);  // light yellow while a drag hovers
 
-// The merge name as the job and the settings take it: at most 511 code units.
-std::u16string MergeNameOf(const QLineEdit* edit) {
-    std::u16string text = edit->text().toStdU16String();
-    if (text.size() > kMaxMergeNameLength) {
-        std::size_t cut = kMaxMergeNameLength;
-        if (text[cut - 1] >= 0xD800 && text[cut - 1] <= 0xDBFF) --cut;
-        text.resize(cut);
-    }
-    return text;
-}
+std::u16string MergeNameOf(const QLineEdit* edit) { return LimitMergeName(edit->text().toStdU16String()); }
 
 }  // namespace
 

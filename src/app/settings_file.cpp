@@ -80,15 +80,6 @@ void WriteText(QSettings& settings, const QString& key, const std::u16string& te
     }
 }
 
-// At most `limit` code units, never cutting a surrogate pair in two.
-std::u16string Truncated(std::u16string text, std::size_t limit) {
-    if (text.size() <= limit) return text;
-    std::size_t cut = limit;
-    if (cut > 0 && text[cut - 1] >= 0xD800 && text[cut - 1] <= 0xDBFF) --cut;
-    text.resize(cut);
-    return text;
-}
-
 // "File%d" with n >= 1 and no leading zero; 0 for any other key.
 long FileKeyNumber(const QString& key) {
     if (!key.startsWith(u"File") || key.size() < 5 || key.size() > 14 || key[4] == u'0') return 0;
@@ -112,6 +103,14 @@ std::u16string ConfigHome() {
 }
 
 }  // namespace
+
+std::u16string LimitMergeName(std::u16string name) {
+    if (name.size() <= kMaxMergeNameLength) return name;
+    std::size_t cut = kMaxMergeNameLength;
+    if (name[cut - 1] >= 0xD800 && name[cut - 1] <= 0xDBFF) --cut;
+    name.resize(cut);
+    return name;
+}
 
 bool EnsureFolder(const std::u16string& path) {
     if (path.empty()) return false;
@@ -149,7 +148,7 @@ AppSettings LoadSettingsFrom(const std::u16string& file) {
 
     const QString mergeKey = QStringLiteral("Options/MergeName");
     std::u16string mergeName = settings.contains(mergeKey) ? ProfileText(settings, mergeKey) : kDefaultMergeName;
-    mergeName = Truncated(std::move(mergeName), kMaxMergeNameLength);
+    mergeName = LimitMergeName(std::move(mergeName));
     result.mergeName = mergeName.empty() ? std::u16string(kDefaultMergeName) : mergeName;
 
     const int count = std::clamp(ProfileInt(settings, QStringLiteral("Files/Count"), 0), 0, kMaxSavedFiles);
@@ -173,7 +172,7 @@ void SaveSettingsTo(const std::u16string& file, const SettingsSnapshot& state) {
     settings.setValue(QStringLiteral("Options/MergePdf"), state.mergePdf ? QStringLiteral("1") : QStringLiteral("0"));
     settings.setValue(QStringLiteral("Options/AlwaysOnTop"),
                       state.alwaysOnTop ? QStringLiteral("1") : QStringLiteral("0"));
-    WriteText(settings, QStringLiteral("Options/MergeName"), Truncated(state.mergeName, kMaxMergeNameLength));
+    WriteText(settings, QStringLiteral("Options/MergeName"), LimitMergeName(state.mergeName));
 
     const int count = static_cast<int>(std::min<std::size_t>(state.files.size(), kMaxSavedFiles));
     settings.setValue(QStringLiteral("Files/Count"), QString::number(count));

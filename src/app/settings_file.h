@@ -39,6 +39,10 @@ struct SettingsSnapshot {
     std::vector<std::u16string> files;  // the whole list; the first 500 are kept
 };
 
+// The merge name as the job and the settings file take it: at most 511 code
+// units, never cutting a surrogate pair in two.
+std::u16string LimitMergeName(std::u16string name);
+
 // Creates `path` and its missing parents; true when it is a folder afterwards.
 bool EnsureFolder(const std::u16string& path);
 
