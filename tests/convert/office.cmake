@@ -16,3 +16,11 @@ quillet_add_gtest(office_backend_test
   SOURCES office_backend_test.cpp
   LIBS quillet_platform_office
   LABELS office)
+
+# The whole job through quillet-cli, which must be built first.
+quillet_add_gtest(office_job_test
+  SOURCES office_job_test.cpp office/office_test_support.cpp
+  LIBS quillet_platform ZLIB::ZLIB
+  LABELS office)
+target_include_directories(office_job_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/office)
+add_dependencies(office_job_test quillet-cli quillet-office)

@@ -64,7 +64,7 @@ void Gunzip(const std::string& source, const std::string& target) {
     WriteBytes(target, bytes);
 }
 
-std::string Run(const std::string& command) {
+std::string Shell(const std::string& command) {
     std::string out;
     FILE* pipe = ::popen((command + " 2>/dev/null").c_str(), "r");
     if (!pipe) return out;
@@ -75,16 +75,16 @@ std::string Run(const std::string& command) {
     return out;
 }
 
-std::string PdfText(const std::string& pdf) { return Run("pdftotext -q '" + pdf + "' -"); }
+std::string PdfText(const std::string& pdf) { return Shell("pdftotext -q '" + pdf + "' -"); }
 
 int PdfPages(const std::string& pdf) {
-    std::string info = Run("pdfinfo '" + pdf + "'");
+    std::string info = Shell("pdfinfo '" + pdf + "'");
     auto at = info.find("Pages:");
     return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + 6);
 }
 
 bool HasCjkFont(const std::string& pdf) {
-    std::string fonts = Run("pdffonts '" + pdf + "'");
+    std::string fonts = Shell("pdffonts '" + pdf + "'");
     for (const char* name : {"CJK", "WenQuanYi", "wqy", "MicroHei", "ZenHei", "Droid"})
         if (fonts.find(name) != std::string::npos) return true;
     return false;

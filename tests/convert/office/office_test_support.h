@@ -42,7 +42,7 @@ void WriteBytes(const std::string& path, const std::string& bytes);
 void Gunzip(const std::string& source, const std::string& target);
 
 // Standard output of a shell command (stderr discarded).
-std::string Run(const std::string& command);
+std::string Shell(const std::string& command);
 std::string PdfText(const std::string& pdf);
 int PdfPages(const std::string& pdf);
 // True when pdffonts lists a font with Chinese glyphs.

@@ -1,0 +1,91 @@
+// A whole job through the command-line tool: images, office files, text and a
+// PDF merged into one file, with nothing of the office helper left afterwards.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <dirent.h>
+
+#include "office_test_support.h"
+
+namespace quillet::test {
+namespace {
+
+// A one-page PDF with a correct cross-reference table.
+std::string TinyPdf() {
+    std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>",
+    };
+    std::string pdf = "%PDF-1.4\n";
+    std::vector<std::size_t> offsets;
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        offsets.push_back(pdf.size());
+        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    std::size_t xref = pdf.size();
+    pdf += "xref\n0 4\n0000000000 65535 f \n";
+    for (std::size_t offset : offsets) {
+        std::string number = std::to_string(offset);
+        pdf += std::string(10 - number.size(), '0') + number + " 00000 n \n";
+    }
+    pdf += "trailer\n<< /Size 4 /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
+// Processes whose command line mentions `text`.
+std::vector<std::string> ProcessesMentioning(const std::string& text) {
+    std::vector<std::string> found;
+    DIR* proc = ::opendir("/proc");
+    while (dirent* e = proc ? ::readdir(proc) : nullptr) {
+        std::string name = e->d_name;
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::string cmdline = ReadBytes("/proc/" + name + "/cmdline");
+        if (cmdline.find(text) != std::string::npos) found.push_back(name + ": " + cmdline);
+    }
+    if (proc) ::closedir(proc);
+    return found;
+}
+
+TEST(OfficeJob, MixedListMergesWithOneBookmarkPerInputAndLeavesNothingBehind) {
+    TempDir dir;
+    std::string tmp = dir / "tmp";
+    std::string in = dir / "in/";
+    ::mkdir(tmp.c_str(), 0700);
+    ::mkdir(in.c_str(), 0700);
+    WriteBytes(in + "photo.jpg", ReadBytes(Fixture("photo.jpg")));
+    WriteBytes(in + "letter.docx", ReadBytes(Fixture("hello.docx")));
+    WriteBytes(in + "deck.pptx", ReadBytes(Fixture("deck.pptx")));
+    WriteBytes(in + "notes.txt", "\xd6\xd0\xce\xc4\xb2\xe2\xca\xd4\n");  // GBK
+    WriteBytes(in + "scan.pdf", TinyPdf());
+
+    std::string cli = std::string(QUILLET_BINARY_DIR) + "/src/cli/quillet-cli";
+    std::string output = dir / "merged.pdf";
+    std::string status = Shell("TMPDIR='" + tmp + "' '" + cli + "' --merge --output '" + output + "' '" +
+                             in + "photo.jpg' '" + in + "letter.docx' '" + in + "deck.pptx' '" + in +
+                             "notes.txt' '" + in + "scan.pdf' >/dev/null 2>&1; echo $?");
+    EXPECT_EQ(status, "0\n");
+
+    EXPECT_NE(Shell("qpdf --check '" + output + "'").find("No syntax or stream encoding errors"),
+              std::string::npos);
+    EXPECT_EQ(PdfPages(output), 6);
+    // Titles are the stems, pointing at each input's first page.
+    EXPECT_EQ(Shell("mutool show '" + output + "' outline"),
+              "|\t\"photo\"\t#page=1&view=Fit\n"
+              "|\t\"letter\"\t#page=2&view=Fit\n"
+              "|\t\"deck\"\t#page=3&view=Fit\n"
+              "|\t\"notes\"\t#page=5&view=Fit\n"
+              "|\t\"scan\"\t#page=6&view=Fit\n");
+    std::string text = PdfText(output);
+    EXPECT_NE(text.find("Hello Quillet"), std::string::npos);
+    EXPECT_NE(text.find("中文测试"), std::string::npos);
+
+    // No helper, profile, job folder or LibreOffice temporary file survives.
+    EXPECT_TRUE(FolderEntries(tmp).empty());
+    EXPECT_TRUE(ProcessesMentioning(tmp).empty());
+    std::vector<std::string> inputs = FolderEntries(in);
+    EXPECT_EQ(inputs.size(), 5u);
+}
+
+}  // namespace
+}  // namespace quillet::test
