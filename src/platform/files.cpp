@@ -142,6 +142,10 @@ bool WriteNewFile(std::u16string_view path, std::string_view bytes) {
 }
 
 bool WriteFileReplacing(std::u16string_view path, std::string_view bytes) {
+    return WriteFileReplacing(path, std::vector<std::string_view>{bytes});
+}
+
+bool WriteFileReplacing(std::u16string_view path, const std::vector<std::string_view>& pieces) {
     std::string native = NativePath(path);
     if (native.empty() || native.back() == '/') return false;
     std::string folder = FolderOf(native);
@@ -153,12 +157,17 @@ bool WriteFileReplacing(std::u16string_view path, std::string_view bytes) {
         if (raw < 0 && errno != EEXIST) return false;
     }
     if (raw < 0) return false;
-    Fd fd(raw);
     // Created files get the usual 0666 minus umask, as a plain create would.
     mode_t mask = ::umask(0);
     ::umask(mask);
-    ::fchmod(fd.fd, 0666 & ~mask);
-    bool ok = WriteAll(fd.fd, bytes) && ::fsync(fd.fd) == 0;
+    ::fchmod(raw, 0666 & ~mask);
+    bool ok = true;
+    for (std::string_view piece : pieces) ok = ok && WriteAll(raw, piece);
+    // Only an existing file has something to lose if the new data are not on
+    // the disk yet when the rename is.
+    struct stat existing;
+    if (ok && ::lstat(native.c_str(), &existing) == 0) ok = ::fsync(raw) == 0;
+    ok = ::close(raw) == 0 && ok;
     if (ok) ok = ::rename(temp.c_str(), native.c_str()) == 0;
     if (!ok) ::unlink(temp.c_str());
     return ok;

@@ -35,8 +35,13 @@ bool WriteNewFile(std::u16string_view path, std::string_view bytes);
 
 // Writes the bytes to a fresh temporary file in the target's folder and renames
 // it onto `path`, replacing what is there. On failure nothing at `path` has
-// changed and no temporary file remains.
+// changed and no temporary file remains. The data are flushed to the disk
+// before the rename when a file is being replaced, so that a crash cannot
+// trade a good old file for an incomplete new one.
 bool WriteFileReplacing(std::u16string_view path, std::string_view bytes);
+// The same for a file given in pieces (written one after the other), so that
+// a large file need not first be gathered into one buffer.
+bool WriteFileReplacing(std::u16string_view path, const std::vector<std::string_view>& pieces);
 
 // Moves a file without ever replacing an existing target; works across file
 // systems by copying (then removing the source).

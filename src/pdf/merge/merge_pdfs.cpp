@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "pdf/merge/input_sequence.h"
 #include "pdf/merge/merge_log.h"
 #include "pdf/merge/merged_file.h"
 #include "pdf/merge/page_collection.h"
@@ -15,10 +16,14 @@ namespace {
 
 bool LoadInputs(PdfMerger& merger, const std::vector<std::u16string>& inputs,
                 const std::vector<std::u16string>& titles) {
+    // The reader's debug lines must come in input order, so with debugging on
+    // every input is opened on this thread.
+    InputSequence sequence(inputs, !mergeDebug);
     for (std::size_t i = 0; i < inputs.size(); ++i) {
         const std::u16string& path = inputs[i];
-        PdfDocument document;
-        if (!document.Open(path)) {
+        bool opened = false;
+        PdfDocument& document = sequence.Next(i, opened);
+        if (!opened) {
             LogNote(u"[PdfMerger] 跳过无法解析的文件: %s (%s)\n", {path, document.error});
             continue;
         }

@@ -72,9 +72,11 @@ void AppendObject(std::string& out, std::vector<std::int64_t>& offsets, std::int
     out.append("\nendobj\n");
 }
 
-void AppendXrefAndTrailer(std::string& out, const std::vector<std::int64_t>& offsets) {
-    std::int64_t xrefOffset = static_cast<std::int64_t>(out.size());
+// `base` is the offset in the file of the first byte of `out`.
+void AppendXrefAndTrailer(std::string& out, std::int64_t base, const std::vector<std::int64_t>& offsets) {
+    std::int64_t xrefOffset = base + static_cast<std::int64_t>(out.size());
     std::int64_t size = static_cast<std::int64_t>(offsets.size()) + 1;
+    out.reserve(out.size() + 20 * offsets.size() + 128);
     out.append("xref\n0 ");
     AppendDecimal(out, size);
     out.append("\n0000000000 65535 f \n");
@@ -90,57 +92,70 @@ void AppendXrefAndTrailer(std::string& out, const std::vector<std::int64_t>& off
     out.append("\n%%EOF\n");
 }
 
-}  // namespace
+// What comes before and after the objects the merger wrote during the merge.
+struct FileFrame {
+    std::string head;  // header, catalog, page-tree root
+    std::string tail;  // outline, cross-reference table, trailer
+};
 
-std::string BuildMergedFile(PdfMerger& merger) {
+// Objects 1 and 2 come first but depend on everything else, so they are
+// built last, in front of the objects written during the merge.
+FileFrame BuildFrame(PdfMerger& merger) {
     const std::int32_t n = merger.objects.ReservedCount();
     const std::size_t b = merger.bookmarks.size();
     const std::int32_t outlineRoot = n + OutputObjects::kFirstNumber;
 
-    // Objects 1 and 2 come first but depend on everything else, so they are
-    // built last, in front of the objects written during the merge.
-    std::string head = kHeader;
+    FileFrame frame;
+    frame.head = kHeader;
     std::vector<std::int64_t> offsets;
-    AppendObject(head, offsets, 1, Catalog(outlineRoot, b > 0));
-    AppendObject(head, offsets, 2, PageTreeRoot(merger.kids));
+    AppendObject(frame.head, offsets, 1, Catalog(outlineRoot, b > 0));
+    AppendObject(frame.head, offsets, 2, PageTreeRoot(merger.kids));
 
-    std::string tail;
     std::vector<std::int64_t> tailOffsets;
     if (b > 0) {
-        AppendObject(tail, tailOffsets, outlineRoot,
+        AppendObject(frame.tail, tailOffsets, outlineRoot,
                      Dictionary({{"Type", MakeName("Outlines")},
                                  {"First", MakeReference(outlineRoot + 1)},
                                  {"Last", MakeReference(outlineRoot + static_cast<std::int32_t>(b))},
                                  {"Count", MakeNumber(static_cast<double>(b))}}));
         for (std::size_t j = 0; j < b; ++j)
-            AppendObject(tail, tailOffsets, outlineRoot + 1 + static_cast<std::int32_t>(j),
+            AppendObject(frame.tail, tailOffsets, outlineRoot + 1 + static_cast<std::int32_t>(j),
                          OutlineItem(merger.bookmarks[j], outlineRoot, j, b));
     }
 
-    const std::int64_t headSize = static_cast<std::int64_t>(head.size());
-    const std::int64_t bodySize = merger.objects.ByteCount();
+    const std::int64_t headSize = static_cast<std::int64_t>(frame.head.size());
+    const std::int64_t tailStart = headSize + merger.objects.ByteCount();
+    offsets.reserve(offsets.size() + merger.objects.Offsets().size() + tailOffsets.size());
     for (std::int64_t offset : merger.objects.Offsets()) offsets.push_back(headSize + offset);
-    for (std::int64_t offset : tailOffsets) offsets.push_back(headSize + bodySize + offset);
+    for (std::int64_t offset : tailOffsets) offsets.push_back(tailStart + offset);
+    AppendXrefAndTrailer(frame.tail, tailStart, offsets);
+    return frame;
+}
 
+}  // namespace
+
+std::string BuildMergedFile(PdfMerger& merger) {
+    FileFrame frame = BuildFrame(merger);
     std::string file;
-    // Header, objects and outline, plus 20 bytes per cross-reference row and the trailer.
-    file.reserve(static_cast<std::size_t>(headSize + bodySize) + tail.size() + 20 * (offsets.size() + 1) + 128);
-    file += head;
-    // Each buffer is released as soon as it is copied, so the objects are
-    // held twice only one buffer at a time.
-    for (std::string& buffer : merger.objects.Buffers()) {
-        file += buffer;
-        std::string().swap(buffer);
+    file.reserve(frame.head.size() + static_cast<std::size_t>(merger.objects.ByteCount()) + frame.tail.size());
+    file += frame.head;
+    for (std::string& segment : merger.objects.Segments()) {
+        file += segment;
+        std::string().swap(segment);
     }
-    file += tail;
-    AppendXrefAndTrailer(file, offsets);
+    file += frame.tail;
     return file;
 }
 
 bool WriteMergedFile(PdfMerger& merger, const std::u16string& path) {
     if (merger.kids.empty()) return false;
-    std::string file = BuildMergedFile(merger);
-    return WriteFileReplacing(path, file);
+    FileFrame frame = BuildFrame(merger);
+    // Written piece by piece: the objects are never gathered into one buffer.
+    std::vector<std::string_view> pieces;
+    pieces.push_back(frame.head);
+    for (const std::string& segment : merger.objects.Segments()) pieces.push_back(segment);
+    pieces.push_back(frame.tail);
+    return WriteFileReplacing(path, pieces);
 }
 
 }  // namespace quillet

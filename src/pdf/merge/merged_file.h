@@ -8,12 +8,14 @@
 
 namespace quillet {
 
-// The whole file as bytes. Takes the merger's written objects out of it.
+// The whole file as one byte string. Takes the merger's written objects out
+// of it.
 std::string BuildMergedFile(PdfMerger& merger);
 
-// Builds the file and writes it to a temporary file beside `path`, which is
-// then renamed onto `path`: a failed write leaves nothing behind and replaces
-// nothing. False without creating anything when there is no page.
+// Writes the same bytes, without gathering them, to a temporary file beside
+// `path`, which is then renamed onto `path`: a failed write leaves nothing
+// behind and replaces nothing. False without creating anything when there is
+// no page.
 bool WriteMergedFile(PdfMerger& merger, const std::u16string& path);
 
 }  // namespace quillet

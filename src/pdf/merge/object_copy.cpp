@@ -48,8 +48,31 @@ PdfObject MappedCopy(const PdfObject& value, const ObjectNumberMap& map) {
     }
 }
 
+void SerializeCopy(std::string& out, const PdfObject& value, const ObjectNumberMap& map);
+
+// A copied dictionary's entries, without the closing brackets.
+void SerializeCopiedEntries(std::string& out, const PdfObject& value, const ObjectNumberMap& map) {
+    out.append("<<");
+    for (const DictEntry& entry : value.entries) {
+        if (IsDropped(value, entry.key)) continue;
+        out.push_back('/');
+        out.append(entry.key);
+        out.push_back(' ');
+        SerializeCopy(out, entry.value, map);
+        out.push_back(' ');
+    }
+}
+
+// A copied stream up to its data: the dictionary with the new Length last.
+void SerializeCopiedStreamHead(std::string& out, const PdfObject& stream, const ObjectNumberMap& map) {
+    SerializeCopiedEntries(out, stream, map);
+    out.append("/Length ");
+    SerializeNumber(out, static_cast<double>(stream.streamData.size()));
+    out.append(" >>\nstream\n");
+}
+
 // Writes what SerializeValue(MappedCopy(value)) would write, without building
-// the copy: stream data go from the source straight into the output.
+// the copy.
 void SerializeCopy(std::string& out, const PdfObject& value, const ObjectNumberMap& map) {
     switch (value.kind) {
     case PdfObjectKind::Array:
@@ -61,23 +84,11 @@ void SerializeCopy(std::string& out, const PdfObject& value, const ObjectNumberM
         out.push_back(']');
         break;
     case PdfObjectKind::Dictionary:
+        SerializeCopiedEntries(out, value, map);
+        out.append(">>");
+        break;
     case PdfObjectKind::Stream:
-        out.append("<<");
-        for (const DictEntry& entry : value.entries) {
-            if (IsDropped(value, entry.key)) continue;
-            out.push_back('/');
-            out.append(entry.key);
-            out.push_back(' ');
-            SerializeCopy(out, entry.value, map);
-            out.push_back(' ');
-        }
-        if (value.kind == PdfObjectKind::Dictionary) {
-            out.append(">>");
-            break;
-        }
-        out.append("/Length ");
-        SerializeNumber(out, static_cast<double>(value.streamData.size()));
-        out.append(" >>\nstream\n");
+        SerializeCopiedStreamHead(out, value, map);
         out.append(value.streamData);
         out.append("\nendstream");
         break;
@@ -96,13 +107,39 @@ const PdfObject& SourceObject(PdfDocument& document, std::int32_t number) {
     return document.ResolveObjectRef(number);
 }
 
+// Large stream data are moved out of the document's cache into the output
+// instead of being copied. Each object is written at most once per walk, and
+// a walk that writes objects is the last one over its document; dropping the
+// entry from the cache anyway means that a later resolution would read the
+// object afresh from the file rather than see it without its data.
+std::string TakeStreamData(PdfDocument& document, std::int32_t number) {
+    auto cached = document.objectCache.find(number);
+    if (cached == document.objectCache.end() || cached->second.kind != PdfObjectKind::Stream) return {};
+    std::string data = std::move(cached->second.streamData);
+    document.objectCache.erase(cached);
+    return data;
+}
+
 void WriteCopiedObject(PdfMerger& merger, PdfDocument& document, std::int32_t sourceNumber,
                        const ObjectNumberMap& map) {
     const PdfObject& object = SourceObject(document, sourceNumber);
-    std::size_t hint = 64 + 32 * object.entries.size() + 16 * object.items.size() + object.streamData.size();
-    std::string& out = merger.objects.BeginObject(hint);
-    SerializeCopy(out, object, map);
-    merger.objects.EndObject();
+    OutputObjects& out = merger.objects;
+    std::string& text = out.Scratch();
+    text.clear();
+    out.BeginObject();
+    if (object.kind == PdfObjectKind::Stream) {
+        SerializeCopiedStreamHead(text, object, map);
+        out.Append(std::string_view(text));
+        if (object.streamData.size() >= OutputObjects::kOwnSegmentBytes)
+            out.Append(TakeStreamData(document, sourceNumber));  // `object` is gone from here on
+        else
+            out.Append(std::string_view(object.streamData));
+        out.Append(std::string_view("\nendstream"));
+    } else {
+        SerializeCopy(text, object, map);
+        out.Append(std::string_view(text));
+    }
+    out.EndObject();
 }
 
 }  // namespace

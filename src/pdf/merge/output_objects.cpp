@@ -6,30 +6,55 @@
 
 namespace quillet {
 namespace {
-// Large enough that writing the file takes a handful of calls, small enough
-// that a partly filled buffer wastes little.
-constexpr std::size_t kBufferBytes = std::size_t{8} << 20;
-constexpr std::size_t kFramingBytes = 48;  // "N 0 obj\n" and "\nendobj\n"
+// Buffers grow from small to large, so that a small merge stays small and a
+// large file is written with a handful of calls.
+constexpr std::size_t kFirstBufferBytes = std::size_t{256} << 10;
+constexpr std::size_t kLargestBufferBytes = std::size_t{8} << 20;
 }  // namespace
 
-std::string& OutputObjects::BeginObject(std::size_t bodySizeHint) {
-    std::size_t need = bodySizeHint + kFramingBytes;
-    if (buffers_.empty() || buffers_.back().capacity() - buffers_.back().size() < need) {
-        if (!buffers_.empty()) bytesBeforeLast_ += static_cast<std::int64_t>(buffers_.back().size());
-        buffers_.emplace_back();
-        buffers_.back().reserve(std::max(kBufferBytes, need));
-    }
-    std::string& out = buffers_.back();
-    offsets_.push_back(bytesBeforeLast_ + static_cast<std::int64_t>(out.size()));
-    AppendDecimal(out, kFirstNumber + static_cast<std::int64_t>(offsets_.size()) - 1);
-    out.append(" 0 obj\n");
-    return out;
+void OutputObjects::StartBuffer() {
+    std::size_t size = lastBufferBytes_ == 0 ? kFirstBufferBytes : std::min(kLargestBufferBytes, 2 * lastBufferBytes_);
+    segments_.emplace_back();
+    segments_.back().reserve(size);
+    lastBufferBytes_ = size;
+    bufferOpen_ = true;
 }
 
-void OutputObjects::EndObject() { buffers_.back().append("\nendobj\n"); }
+void OutputObjects::Append(std::string_view bytes) {
+    byteCount_ += static_cast<std::int64_t>(bytes.size());
+    while (!bytes.empty()) {
+        if (!bufferOpen_ || segments_.back().size() == segments_.back().capacity()) StartBuffer();
+        std::string& buffer = segments_.back();
+        std::size_t take = std::min(bytes.size(), buffer.capacity() - buffer.size());
+        buffer.append(bytes.data(), take);
+        bytes.remove_prefix(take);
+    }
+}
 
-std::int64_t OutputObjects::ByteCount() const {
-    return buffers_.empty() ? 0 : bytesBeforeLast_ + static_cast<std::int64_t>(buffers_.back().size());
+void OutputObjects::Append(std::string&& bytes) {
+    if (bytes.size() < kOwnSegmentBytes) {
+        Append(std::string_view(bytes));
+        return;
+    }
+    byteCount_ += static_cast<std::int64_t>(bytes.size());
+    segments_.push_back(std::move(bytes));
+    bufferOpen_ = false;
+}
+
+void OutputObjects::BeginObject() {
+    offsets_.push_back(byteCount_);
+    std::string line;
+    AppendDecimal(line, kFirstNumber + static_cast<std::int64_t>(offsets_.size()) - 1);
+    line.append(" 0 obj\n");
+    Append(std::string_view(line));
+}
+
+void OutputObjects::EndObject() { Append(std::string_view("\nendobj\n")); }
+
+void OutputObjects::WriteObject(std::string_view body) {
+    BeginObject();
+    Append(body);
+    EndObject();
 }
 
 }  // namespace quillet

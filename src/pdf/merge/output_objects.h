@@ -1,10 +1,14 @@
 #pragma once
 // The output objects of one merge from number 3 on, serialized as soon as each
-// is final and kept in number order in a few large buffers, so that neither a
+// is final and kept in number order in a list of segments, so that neither a
 // tree of copied values nor a second full copy of the file is ever held.
+// Small objects are gathered into large buffers; large stream data become
+// segments of their own without being copied. The segments are written out
+// one after the other.
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quillet {
@@ -12,6 +16,8 @@ namespace quillet {
 class OutputObjects {
 public:
     static constexpr std::int32_t kFirstNumber = 3;
+    // Data at least this long are kept as segments of their own.
+    static constexpr std::size_t kOwnSegmentBytes = std::size_t{64} << 10;
 
     // Hands out the next output number. Numbers are reserved before the
     // objects that receive them are written, and written in the same order.
@@ -21,24 +27,37 @@ public:
     // Objects written so far.
     std::size_t WrittenCount() const { return offsets_.size(); }
 
-    // Starts the next object in number order: appends its "N 0 obj\n" line and
-    // returns the buffer its body goes into. `bodySizeHint` is the expected
-    // body length, used to keep large streams in one buffer.
-    std::string& BeginObject(std::size_t bodySizeHint);
+    // Starts the next object in number order: records its offset and writes
+    // its "N 0 obj\n" line.
+    void BeginObject();
+    // Appends to the body of the object begun last.
+    void Append(std::string_view bytes);
+    // The same for bytes the caller gives away: large ones are kept as they are.
+    void Append(std::string&& bytes);
     // Closes the object begun last with "\nendobj\n".
     void EndObject();
+    // The three in one.
+    void WriteObject(std::string_view body);
 
-    // Byte offsets of the objects from the start of the first buffer.
+    // A string to serialize small bodies into before they are appended.
+    std::string& Scratch() { return scratch_; }
+
+    // Byte offsets of the objects from the start of the first segment.
     const std::vector<std::int64_t>& Offsets() const { return offsets_; }
-    std::int64_t ByteCount() const;
-    // The buffers, in order; the caller may empty them while writing them out.
-    std::vector<std::string>& Buffers() { return buffers_; }
+    std::int64_t ByteCount() const { return byteCount_; }
+    // The segments, in order; the caller may empty them while writing them out.
+    std::vector<std::string>& Segments() { return segments_; }
 
 private:
-    std::vector<std::string> buffers_;
-    std::int64_t bytesBeforeLast_ = 0;  // bytes in every buffer but the last
+    void StartBuffer();
+
+    std::vector<std::string> segments_;
+    bool bufferOpen_ = false;         // the last segment is a buffer still being filled
+    std::size_t lastBufferBytes_ = 0;
+    std::int64_t byteCount_ = 0;
     std::vector<std::int64_t> offsets_;
     std::int32_t reserved_ = 0;
+    std::string scratch_;
 };
 
 }  // namespace quillet

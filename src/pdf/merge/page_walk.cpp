@@ -62,9 +62,10 @@ void AddPage(PdfMerger& merger, PdfDocument& document, const PdfObject& node,
     PdfObject copy = CopyValue(merger, document, PageDictionary(node, inherited), map);
     SetEntry(copy, "Parent", MakeReference(2));
     std::int32_t number = merger.objects.ReserveNumber();
-    std::string& out = merger.objects.BeginObject(64 + 32 * copy.entries.size());
-    SerializeValue(out, copy);
-    merger.objects.EndObject();
+    std::string& text = merger.objects.Scratch();
+    text.clear();
+    SerializeValue(text, copy);
+    merger.objects.WriteObject(text);
     merger.kids.push_back(MakeReference(number));
 }
 

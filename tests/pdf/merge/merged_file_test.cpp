@@ -9,8 +9,7 @@ namespace {
 
 void AddObject(PdfMerger& merger, const std::string& body) {
     merger.objects.ReserveNumber();
-    merger.objects.BeginObject(body.size()) += body;
-    merger.objects.EndObject();
+    merger.objects.WriteObject(body);
 }
 
 const char kHeader[] = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";

@@ -18,7 +18,7 @@ using test::TestObject;
 // Everything the merger has written so far, as one text.
 std::string Written(PdfMerger& merger) {
     std::string all;
-    for (const std::string& buffer : merger.objects.Buffers()) all += buffer;
+    for (const std::string& buffer : merger.objects.Segments()) all += buffer;
     return all;
 }
 
@@ -164,6 +164,25 @@ TEST(CopyValue, SharedObjectsOfOneWalkAreWrittenOnce) {
     // A second walk (another map) shares nothing with the first.
     ObjectNumberMap other;
     EXPECT_EQ(Text(CopyValue(merger, document, document.ResolveObject(1), other)), "<</Font 6 0 R /Contents 7 0 R >>");
+}
+
+// Large stream data move into the output without a copy; the document still
+// resolves the object in full afterwards.
+TEST(CopyValue, LargeStreamIsWrittenOnceAndStaysResolvable) {
+    const std::string data(200000, 'z');
+    PdfDocument document;
+    Open(document, {{1, "<< /A 3 0 R /B 3 0 R >>"},
+                    {2, "<< /C 3 0 R >>"},
+                    {3, "<< /Length 200000 /Filter /DCTDecode >>\nstream\n" + data + "\nendstream"}});
+    PdfMerger merger;
+    ObjectNumberMap map;
+    CopyValue(merger, document, document.ResolveObject(1), map);
+    CopyValue(merger, document, document.ResolveObject(2), map);
+    EXPECT_EQ(Written(merger), Framed(3, "<</Filter /DCTDecode /Length 200000 >>\nstream\n" + data + "\nendstream"));
+    EXPECT_EQ(merger.objects.ByteCount(), static_cast<std::int64_t>(Written(merger).size()));
+    PdfObject again = document.ResolveObject(3);
+    EXPECT_EQ(again.kind, PdfObjectKind::Stream);
+    EXPECT_EQ(again.streamData, data);
 }
 
 // A long chain of objects each referring to the next: no recursion per link.

@@ -29,7 +29,7 @@ Collected Collect(const std::string& file) {
     MergeLog.clear();
     PdfMerger merger;
     result.found = CollectDocumentPages(merger, document, u"in.pdf");
-    for (const std::string& buffer : merger.objects.Buffers()) result.written += buffer;
+    for (const std::string& buffer : merger.objects.Segments()) result.written += buffer;
     // Object i + 3 runs from offsets[i] to the next offset: "N 0 obj\n", body, "\nendobj\n".
     const std::vector<std::int64_t>& offsets = merger.objects.Offsets();
     for (const PdfObject& kid : merger.kids) {
