@@ -1,0 +1,158 @@
+#include "platform/image/image_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "image_fixtures.h"
+
+namespace quillet {
+namespace {
+
+using test::PatternImage;
+
+// The decoded image as 8-bit RGB through WhiteRgbRow.
+QImage Rows(const DecodedImage& image) {
+    QImage out(image.Width(), image.Height(), QImage::Format_RGB888);
+    for (int y = 0; y < image.Height(); ++y) image.WhiteRgbRow(y, out.scanLine(y));
+    return out;
+}
+
+std::string Png(QImage image) { return test::EncodeWithQt(image, "png"); }
+
+std::string Jpeg(int width, int height) {
+    test::JpegSpec spec;
+    spec.width = width;
+    spec.height = height;
+    return test::MakeJpeg(spec);
+}
+
+// The decoder runs on the conversion worker's thread, and the command-line
+// front end creates no Qt application object: every format must decode there.
+TEST(ImageDecoderTest, DecodesEveryFormatOnAPlainThreadWithoutAQtApplication) {
+    ASSERT_EQ(QCoreApplication::instance(), nullptr);
+    const QImage pattern = PatternImage(20, 14);
+    const std::vector<std::uint8_t> indices(20 * 14, 1);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int tolerance;
+    };
+    const std::vector<Case> cases = {
+        {"PNG", Png(pattern), 0},
+        {"BMP", test::MakeBmp(pattern, 0, 0), 0},
+        {"TIFF", test::MakeTiff({pattern}, 0, 0, 2), 0},
+        {"JPEG", Jpeg(20, 14), 24},
+        {"GIF", test::MakeGif(20, 14, {qRgb(0, 0, 0), qRgb(10, 200, 30)}, {indices}), -1},
+    };
+    std::vector<int> widths(cases.size(), 0), differences(cases.size(), -2);
+    std::thread worker([&] {
+        for (std::size_t k = 0; k < cases.size(); ++k) {
+            DecodedImage image;
+            if (!DecodeImage(cases[k].bytes, image)) continue;
+            widths[k] = image.Width();
+            differences[k] = cases[k].tolerance >= 0 ? test::MaxChannelDifference(Rows(image), pattern)
+                                                     : (Rows(image).pixel(3, 3) == qRgb(10, 200, 30) ? 0 : 99);
+        }
+    });
+    worker.join();
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        EXPECT_EQ(widths[k], 20) << cases[k].name;
+        EXPECT_GE(differences[k], 0) << cases[k].name;
+        EXPECT_LE(differences[k], std::max(cases[k].tolerance, 0)) << cases[k].name;
+    }
+}
+
+TEST(ImageDecoderTest, TakesTheFirstFrameOfMultiFrameFiles) {
+    const QImage red(8, 6, QImage::Format_RGB32), blue(5, 9, QImage::Format_RGB32);
+    QImage r = red, b = blue;
+    r.fill(qRgb(255, 0, 0));
+    b.fill(qRgb(0, 0, 255));
+    DecodedImage tiff;
+    ASSERT_TRUE(DecodeImage(test::MakeTiff({r, b}, 0, 0, 2), tiff));
+    EXPECT_EQ(tiff.Width(), 8);
+    EXPECT_EQ(Rows(tiff).pixel(0, 0), qRgb(255, 0, 0));
+
+    DecodedImage gif;
+    const std::vector<std::uint8_t> first(4 * 4, 0), second(4 * 4, 1);
+    ASSERT_TRUE(DecodeImage(test::MakeGif(4, 4, {qRgb(0, 128, 0), qRgb(200, 0, 200)}, {first, second}), gif));
+    EXPECT_EQ(Rows(gif).pixel(1, 1), qRgb(0, 128, 0));
+}
+
+TEST(ImageDecoderTest, CompositesEveryPixelLayoutOntoWhite) {
+    QImage straight(3, 1, QImage::Format_ARGB32);
+    straight.setPixel(0, 0, qRgba(255, 0, 0, 255));
+    straight.setPixel(1, 0, qRgba(0, 0, 0, 128));
+    straight.setPixel(2, 0, qRgba(0, 0, 255, 0));
+    const QImage expected = [] {
+        QImage e(3, 1, QImage::Format_RGB888);
+        e.setPixel(0, 0, qRgb(255, 0, 0));
+        e.setPixel(1, 0, qRgb(127, 127, 127));
+        e.setPixel(2, 0, qRgb(255, 255, 255));
+        return e;
+    }();
+    QImage palette(3, 1, QImage::Format_Indexed8);
+    palette.setColorTable({qRgba(255, 0, 0, 255), qRgba(0, 0, 0, 128), qRgba(0, 0, 255, 0)});
+    for (int x = 0; x < 3; ++x) palette.setPixel(x, 0, static_cast<uint>(x));
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int tolerance;
+    } cases[] = {
+        {"RGBA PNG", Png(straight), 0},
+        {"16-bit RGBA PNG", Png(straight.convertToFormat(QImage::Format_RGBA64)), 0},
+        {"palette PNG with alpha", Png(palette), 0},
+        {"premultiplied TIFF", test::EncodeWithQt(straight.convertToFormat(QImage::Format_ARGB32_Premultiplied), "tiff"), 1},
+    };
+    for (const auto& c : cases) {
+        DecodedImage image;
+        ASSERT_TRUE(DecodeImage(c.bytes, image)) << c.name;
+        EXPECT_LE(test::MaxChannelDifference(Rows(image), expected), c.tolerance) << c.name;
+    }
+
+    QImage grey16(2, 1, QImage::Format_Grayscale16);
+    grey16.setPixel(0, 0, qRgb(0, 0, 0));
+    grey16.setPixel(1, 0, qRgb(255, 255, 255));
+    DecodedImage grey;
+    ASSERT_TRUE(DecodeImage(Png(grey16), grey));
+    EXPECT_EQ(Rows(grey).pixel(0, 0), qRgb(0, 0, 0));
+    EXPECT_EQ(Rows(grey).pixel(1, 0), qRgb(255, 255, 255));
+}
+
+TEST(ImageDecoderTest, RefusesDamagedFilesAndAbsurdSizesQuickly) {
+    const std::string png = Png(PatternImage(64, 64));
+    std::string hugePng = test::AssemblePng(100000, 100000, 8, 2, "x");
+    std::string hugeJpeg = Jpeg(16, 16);
+    test::PatchJpegFrame(hugeJpeg, 0xC0, -1, 60000, 60000);
+    std::string hugeBmp = test::MakeBmp(PatternImage(2, 2), 0, 0);
+    hugeBmp.replace(18, 8, std::string("\xA0\x86\x01\x00\xA0\x86\x01\x00", 8));  // 100000 x 100000
+    std::string hugeGif = test::MakeGif(2, 2, {qRgb(0, 0, 0)}, {{0, 0, 0, 0}});
+    hugeGif.replace(6, 4, "\xFF\xFF\xFF\xFF");                        // screen 65535 x 65535
+    hugeGif.replace(hugeGif.find('\x2C') + 5, 4, "\xFF\xFF\xFF\xFF");  // and the frame
+    struct Case {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"not an image", "just some text, not pixels"},
+        {"PNG cut inside its header", png.substr(0, 20)},
+        {"PNG 100000 x 100000", hugePng},
+        {"JPEG 60000 x 60000", hugeJpeg},
+        {"BMP 100000 x 100000", hugeBmp},
+        {"GIF 65535 x 65535", hugeGif},
+        {"empty", ""},
+    };
+    for (const auto& c : cases) {
+        auto start = std::chrono::steady_clock::now();
+        DecodedImage image;
+        EXPECT_FALSE(DecodeImage(c.bytes, image)) << c.name;
+        EXPECT_TRUE(image.IsNull()) << c.name;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace quillet

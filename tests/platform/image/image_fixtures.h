@@ -1,0 +1,97 @@
+#pragma once
+// Small image files made in the tests: JPEGs through libjpeg (so frame type,
+// components, markers and density are under the test's control), PNG, BMP,
+// GIF and TIFF files with chosen resolution fields, and a temporary folder.
+#include <QImage>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quillet::test {
+
+// A deterministic picture: smooth gradients with a dark and a light block,
+// friendly to JPEG so decoded pixels stay close to the source.
+QImage PatternImage(int width, int height, QImage::Format format = QImage::Format_RGB32);
+
+// The image encoded by Qt's writer for `format` ("png", "bmp", "tiff", "jpg").
+std::string EncodeWithQt(const QImage& image, const char* format);
+
+struct JpegSpec {
+    int width = 24;
+    int height = 16;
+    int components = 3;        // 1 grey, 2 (no colour meaning), 3 RGB, 4 CMYK
+    bool adobeMarker = true;   // for 4 components: Adobe APP14, samples stored inverted
+    bool progressive = false;  // SOF C2
+    bool arithmetic = false;   // SOF C9
+    bool jfif = true;
+    int densityUnit = 0;       // JFIF: 0 none, 1 per inch, 2 per cm
+    int xDensity = 1;
+    int yDensity = 1;
+    std::string exif;          // APP1 payload after "Exif\0\0"; empty for none
+};
+
+// A JPEG of PatternImage(width, height) (for CMYK: the pattern in the
+// multiplicative model, stored inverted when Adobe-marked).
+std::string MakeJpeg(const JpegSpec& spec);
+
+// An Adobe-marked CMYK JPEG of square blocks side by side, each of one
+// colour given as plain C, M, Y, K values (0 to 255; stored inverted).
+std::string MakeCmykJpeg(const std::vector<std::array<int, 4>>& blocks, int blockSize);
+
+// Changes the first start-of-frame segment: its marker code, precision, size.
+void PatchJpegFrame(std::string& jpeg, int marker, int precision = -1, int lines = -1, int columns = -1);
+
+// The TIFF structure of an EXIF segment with XResolution, YResolution and
+// (unless `unit` is 0) ResolutionUnit in its first directory.
+std::string MakeExif(bool bigEndian, std::uint32_t xNum, std::uint32_t xDen, std::uint32_t yNum,
+                     std::uint32_t yDen, int unit);
+
+// Removes every chunk of `type` and, when `data` is given, inserts one such
+// chunk right after IHDR (with a correct checksum).
+std::string ReplacePngChunk(std::string_view png, std::string_view type, const std::string* data);
+std::string PhysChunkData(std::uint32_t x, std::uint32_t y, int unit);
+// A PNG of the image with exactly the given pHYs (or none).
+std::string MakePng(const QImage& image, const std::string* phys = nullptr);
+// One PNG chunk with its length and checksum.
+std::string PngChunk(std::string_view type, std::string_view data);
+// The IHDR data of a PNG.
+std::string PngHeader(std::uint32_t width, std::uint32_t height, int bitDepth, int colourType, int interlace = 0);
+// A PNG file from raw parts: IHDR fields and the zlib data of the rows.
+std::string AssemblePng(std::uint32_t width, std::uint32_t height, int bitDepth, int colourType,
+                        std::string_view zlibData, int interlace = 0);
+
+// A 24-bit BMP with the given pixels per metre.
+std::string MakeBmp(const QImage& image, std::int32_t ppmX, std::int32_t ppmY);
+
+// A GIF of one or more frames of width x height palette indices.
+std::string MakeGif(int width, int height, const std::vector<QRgb>& palette,
+                    const std::vector<std::vector<std::uint8_t>>& frames, int transparentIndex = -1);
+
+// A TIFF with one page per image, each with the given resolution tags
+// (unit 1 none, 2 inch, 3 cm; resolution 0 leaves the tags out).
+std::string MakeTiff(const std::vector<QImage>& pages, float xRes, float yRes, int unit);
+
+// A private folder under the temporary folder, removed with everything in it.
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    const std::u16string& Path() const { return path_; }
+    std::u16string File(std::u16string_view name) const { return path_ + std::u16string(name); }
+    // Writes `bytes` to a new file `name` in the folder; returns its path.
+    std::u16string Write(std::u16string_view name, std::string_view bytes) const;
+
+private:
+    std::u16string path_;
+};
+
+// The largest difference of any channel between two images of the same size
+// (compared as 8-bit RGB); -1 when the sizes differ or an image is null.
+int MaxChannelDifference(const QImage& a, const QImage& b);
+
+}  // namespace quillet::test
