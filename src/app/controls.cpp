@@ -38,9 +38,9 @@ QLabel* MakeLabel(QWidget* window, const QString& text) {
     return label;
 }
 
-QWidget* MakeControl(QWidget* window, const ControlSpec& spec) {
-    const QString text = Q(spec.text);
-    switch (spec.kind) {
+QWidget* MakeControl(QWidget* window, const ControlEntry& entry) {
+    const QString text = Q(entry.text);
+    switch (entry.kind) {
     case ControlKind::Button: {
         auto* button = new QPushButton(text, window);
         button->setAutoDefault(false);
@@ -69,10 +69,10 @@ QPushButton* Controls::Button(ControlId id) const { return qobject_cast<QPushBut
 Controls CreateControls(QWidget* window) {
     Controls controls;
     for (std::size_t i = 0; i < kControls.size(); ++i) {
-        const ControlSpec& spec = kControls[i];
-        QWidget* control = MakeControl(window, spec);
-        control->setObjectName(QStringLiteral("control%1").arg(static_cast<int>(spec.id)));
-        control->setGeometry(spec.x, spec.y, spec.width, spec.height);
+        const ControlEntry& entry = kControls[i];
+        QWidget* control = MakeControl(window, entry);
+        control->setObjectName(QStringLiteral("control%1").arg(static_cast<int>(entry.id)));
+        control->setGeometry(entry.x, entry.y, entry.width, entry.height);
         controls.all[i] = control;
     }
     controls.list = qobject_cast<QListWidget*>(controls.Widget(kListBox));

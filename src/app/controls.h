@@ -34,7 +34,7 @@ enum ControlId {
 
 enum class ControlKind { Button, ListBox, CheckBox, Label, Edit };
 
-struct ControlSpec {
+struct ControlEntry {
     ControlId id;
     ControlKind kind;
     std::u16string_view text;
@@ -48,7 +48,7 @@ inline constexpr int kListHorizontalExtent = 1200;
 
 inline constexpr std::u16string_view kInitialStatus = u"就绪：拖入文件或点击“添加文件”";
 
-inline constexpr std::array<ControlSpec, 16> kControls{{
+inline constexpr std::array<ControlEntry, 16> kControls{{
     {kAddFilesButton, ControlKind::Button, u"添加文件", 10, 12, 88, 28},
     {kAddFolderButton, ControlKind::Button, u"添加文件夹", 104, 12, 88, 28},
     {kRemoveButton, ControlKind::Button, u"移除选中", 198, 12, 88, 28},

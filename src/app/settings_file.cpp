@@ -25,9 +25,9 @@ QString Q(const std::u16string& text) { return QString::fromStdU16String(text); 
 
 QString FileKey(int n) { return QStringLiteral("Files/File%1").arg(n); }
 
-// An integer value read as the Windows profile functions read one: optional
-// blanks and sign, then the leading digits; anything else gives the default.
-// Values beyond the 32-bit range saturate.
+// An integer value, read leniently: optional blanks and sign, then the
+// leading digits ("12px" is 12); anything else gives the default. Values
+// beyond the 32-bit range saturate.
 int ProfileInt(const QSettings& settings, const QString& key, int fallback) {
     const QVariant value = settings.value(key);
     if (!value.isValid()) return fallback;
@@ -99,7 +99,7 @@ std::u16string ConfigHome() {
         const passwd* entry = getpwuid(getuid());
         home = entry ? entry->pw_dir : nullptr;
     }
-    return PathFromNative(home && home[0] ? home : "/tmp") + u"/.config";
+    return PathFromNative(home ? home : "") + u"/.config";
 }
 
 }  // namespace
