@@ -3,51 +3,57 @@
 #include <system_error>
 
 namespace quillet {
-namespace {
 
-std::unique_ptr<PdfDocument> OpenDocument(const std::u16string& path, bool& opened) {
-    auto document = std::make_unique<PdfDocument>();
-    opened = document->Open(path);
-    return document;
-}
+InputSequence::InputSequence(const std::vector<std::u16string>& paths, bool helpers)
+    : paths_(paths), helpers_(helpers) {}
 
-}  // namespace
-
-InputSequence::InputSequence(const std::vector<std::u16string>& paths, bool helper)
-    : paths_(paths), helper_(helper) {}
-
-InputSequence::~InputSequence() { Wait(); }
-
-void InputSequence::Wait() {
-    if (thread_.joinable()) thread_.join();
+InputSequence::~InputSequence() {
+    for (auto& pending : pending_)
+        if (pending->thread.joinable()) pending->thread.join();
 }
 
 void InputSequence::Start(std::size_t index, std::unique_ptr<PdfDocument> discard) {
-    pendingIndex_ = index;
-    auto work = [this, index, discard = std::move(discard)]() mutable {
-        if (index < paths_.size()) pending_.document = OpenDocument(paths_[index], pending_.opened);
+    auto slot = std::make_unique<Pending>();
+    slot->index = index;
+    Pending* target = slot.get();
+    auto work = [this, target, discard = std::move(discard)]() mutable {
+        target->document = std::make_unique<PdfDocument>();
+        target->opened = target->document->Open(paths_[target->index]);
         discard.reset();
     };
-    if (helper_) {
+    if (helpers_) {
         try {
-            thread_ = std::thread(std::move(work));
-            return;
+            target->thread = std::thread(std::move(work));
         } catch (const std::system_error&) {
-            helper_ = false;  // no thread to be had: carry on without one
+            helpers_ = false;  // no thread to be had: carry on without one
         }
     }
-    work();
+    // Without a helper the input is opened when it is asked for.
+    pending_.push_back(std::move(slot));
 }
 
 PdfDocument& InputSequence::Next(std::size_t index, bool& opened) {
-    Wait();
-    if (pendingIndex_ != index || !pending_.document) {
-        pending_.document = OpenDocument(paths_[index], pending_.opened);
-    }
+    // Keep the window of opens under way full, the finished document going
+    // to the first new helper to be destroyed there.
     std::unique_ptr<PdfDocument> previous = std::move(current_);
-    current_ = std::move(pending_.document);
-    opened = pending_.opened;
-    Start(index + 1, std::move(previous));
+    if (nextToStart_ <= index) nextToStart_ = index;
+    while (nextToStart_ < paths_.size() && nextToStart_ <= index + kLookahead) {
+        Start(nextToStart_++, std::move(previous));
+        previous.reset();
+    }
+    while (!pending_.empty() && pending_.front()->index < index) {
+        if (pending_.front()->thread.joinable()) pending_.front()->thread.join();
+        pending_.pop_front();
+    }
+    Pending& slot = *pending_.front();
+    if (slot.thread.joinable()) slot.thread.join();
+    if (!slot.document) {
+        slot.document = std::make_unique<PdfDocument>();
+        slot.opened = slot.document->Open(paths_[index]);
+    }
+    current_ = std::move(slot.document);
+    opened = slot.opened;
+    pending_.pop_front();
     return *current_;
 }
 

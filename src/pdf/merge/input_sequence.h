@@ -1,9 +1,10 @@
 #pragma once
-// Opens the inputs of a merge one after the other. While one input is being
-// copied, the next one is read and opened on a helper thread, and the input
-// finished before is destroyed there, so file reading and freeing overlap
-// the copying. At most two documents are alive at a time.
+// Opens the inputs of a merge in order. While one input is being copied, the
+// next few are read and opened on helper threads, and the input finished
+// before is destroyed there, so that file reading and freeing overlap the
+// copying. At most kLookahead + 1 documents are alive at a time.
 #include <cstddef>
+#include <deque>
 #include <memory>
 #include <string>
 #include <thread>
@@ -15,31 +16,35 @@ namespace quillet {
 
 class InputSequence {
 public:
-    // `helper` false opens every input on the calling thread (used while the
+    static constexpr std::size_t kLookahead = 3;
+
+    // `helpers` false opens every input on the calling thread (used while the
     // reader's debug lines are on, so that they stay in input order).
-    InputSequence(const std::vector<std::u16string>& paths, bool helper);
+    InputSequence(const std::vector<std::u16string>& paths, bool helpers);
     ~InputSequence();
     InputSequence(const InputSequence&) = delete;
     InputSequence& operator=(const InputSequence&) = delete;
 
-    // The document of input `index` (inputs are taken in order, each once),
-    // with Open already called: `opened` tells whether it succeeded. The
+    // The document of input `index`, with Open already called: `opened` tells
+    // whether it succeeded. Inputs are taken in order, each once; the
     // document handed back by the previous call is discarded.
     PdfDocument& Next(std::size_t index, bool& opened);
 
 private:
-    struct Slot {
+    struct Pending {
+        std::size_t index = 0;
         std::unique_ptr<PdfDocument> document;
         bool opened = false;
+        std::thread thread;
     };
     void Start(std::size_t index, std::unique_ptr<PdfDocument> discard);
-    void Wait();
 
     const std::vector<std::u16string>& paths_;
-    bool helper_;
-    std::thread thread_;
-    Slot pending_;             // filled by the helper for input pendingIndex_
-    std::size_t pendingIndex_ = static_cast<std::size_t>(-1);
+    bool helpers_;
+    // Opens under way, in input order. Each lives in its own heap slot, which
+    // its helper thread fills.
+    std::deque<std::unique_ptr<Pending>> pending_;
+    std::size_t nextToStart_ = 0;
     std::unique_ptr<PdfDocument> current_;
 };
 

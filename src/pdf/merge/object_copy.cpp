@@ -200,10 +200,19 @@ std::int32_t CopyIndirectObject(PdfMerger& merger, PdfDocument& document, std::i
     return result;
 }
 
-PdfObject CopyValue(PdfMerger& merger, PdfDocument& document, const PdfObject& value, ObjectNumberMap& map) {
+void CopyReferencedObjects(PdfMerger& merger, PdfDocument& document, const PdfObject& value,
+                           ObjectNumberMap& map) {
     std::vector<std::int32_t> references;
     CollectCopiedReferences(value, references);
     for (std::int32_t number : references) CopyIndirectObject(merger, document, number, map);
+}
+
+void SerializeCopiedValue(std::string& out, const PdfObject& value, const ObjectNumberMap& map) {
+    SerializeCopy(out, value, map);
+}
+
+PdfObject CopyValue(PdfMerger& merger, PdfDocument& document, const PdfObject& value, ObjectNumberMap& map) {
+    CopyReferencedObjects(merger, document, value, map);
     return MappedCopy(value, map);
 }
 

@@ -9,6 +9,7 @@
 // exhaust the call stack; each object is written to the merger's output as
 // soon as everything it refers to has a number.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "pdf/merge/pdf_merger.h"
@@ -27,6 +28,15 @@ PdfObject CopyValue(PdfMerger& merger, PdfDocument& document, const PdfObject& v
 // written. An object the document cannot resolve is written as null.
 std::int32_t CopyIndirectObject(PdfMerger& merger, PdfDocument& document,
                                 std::int32_t sourceNumber, ObjectNumberMap& map);
+
+// The first half of CopyValue: numbers and writes the objects `value` refers
+// to that `map` does not hold yet.
+void CopyReferencedObjects(PdfMerger& merger, PdfDocument& document, const PdfObject& value,
+                           ObjectNumberMap& map);
+
+// The second half: appends what SerializeValue would write for the copy of
+// `value`, once every object it refers to has an output number.
+void SerializeCopiedValue(std::string& out, const PdfObject& value, const ObjectNumberMap& map);
 
 // The numbers of the references in `value` that a copy follows, in the order
 // met: "Parent" entries and a stream's "Length" are skipped.

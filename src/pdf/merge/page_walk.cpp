@@ -1,11 +1,13 @@
 // The page-tree walk: intermediate nodes pass their inheritable attributes
 // down, every other dictionary is a page.
 #include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
 #include <unordered_set>
 
 #include "pdf/merge/object_copy.h"
 #include "pdf/merge/page_collection.h"
-#include "pdf/merge/serialize_value.h"
 
 namespace quillet {
 namespace {
@@ -35,36 +37,37 @@ InheritedAttributes Inherit(const InheritedAttributes& from, const PdfObject& no
     return own;
 }
 
-// The page dictionary: the node's entries without its first "Parent", then
-// each inherited attribute the page does not carry itself, in key order.
-PdfObject PageDictionary(const PdfObject& node, const InheritedAttributes& inherited) {
-    PdfObject page;
-    page.kind = PdfObjectKind::Dictionary;
-    page.entries.reserve(node.entries.size() + kInheritedKeys.size());
-    bool parentRemoved = false;
-    for (const DictEntry& entry : node.entries) {
-        if (!parentRemoved && entry.key == "Parent") {
-            parentRemoved = true;
-            continue;
-        }
-        page.entries.push_back(entry);
-    }
-    for (std::size_t i = 0; i < kInheritedKeys.size(); ++i)
-        if (inherited[i] && !FindEntry(page, kInheritedKeys[i]))
-            page.entries.push_back(DictEntry{kInheritedKeys[i], *inherited[i]});
-    return page;
-}
-
 // Copies the page and everything it refers to; the page is numbered after
-// all of that and points at the output page-tree root.
+// all of that and points at the output page-tree root. Its dictionary is the
+// node's entries without "Parent" (the first is the tree link, later ones are
+// dropped by the copy like every "Parent"), then each inherited attribute the
+// node does not carry itself, in key order, then "Parent" 2 0 R. It is
+// written straight from the source values, without building a copy.
 void AddPage(PdfMerger& merger, PdfDocument& document, const PdfObject& node,
              const InheritedAttributes& inherited, ObjectNumberMap& map) {
-    PdfObject copy = CopyValue(merger, document, PageDictionary(node, inherited), map);
-    SetEntry(copy, "Parent", MakeReference(2));
+    struct Entry {
+        std::string_view key;
+        const PdfObject* value;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(node.entries.size() + kInheritedKeys.size());
+    for (const DictEntry& entry : node.entries)
+        if (entry.key != "Parent") entries.push_back(Entry{entry.key, &entry.value});
+    for (std::size_t i = 0; i < kInheritedKeys.size(); ++i)
+        if (inherited[i] && !FindEntry(node, kInheritedKeys[i])) entries.push_back(Entry{kInheritedKeys[i], inherited[i]});
+
+    for (const Entry& entry : entries) CopyReferencedObjects(merger, document, *entry.value, map);
     std::int32_t number = merger.objects.ReserveNumber();
     std::string& text = merger.objects.Scratch();
-    text.clear();
-    SerializeValue(text, copy);
+    text.assign("<<");
+    for (const Entry& entry : entries) {
+        text.push_back('/');
+        text.append(entry.key);
+        text.push_back(' ');
+        SerializeCopiedValue(text, *entry.value, map);
+        text.push_back(' ');
+    }
+    text.append("/Parent 2 0 R >>");
     merger.objects.WriteObject(text);
     merger.kids.push_back(MakeReference(number));
 }
