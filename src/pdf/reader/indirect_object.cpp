@@ -28,9 +28,15 @@ bool PdfDocument::FindEndstream(std::uint64_t from, std::uint64_t& found) {
 }
 
 bool PdfDocument::ReadObjectAt(std::int64_t offset, PdfObject& object) {
-    if (offset < 0 || static_cast<std::uint64_t>(offset) >= bytes.size()) return false;
+    if (offset < 0 || static_cast<std::uint64_t>(offset) >= bytes.size() || !ParseBudgetLeft()) return false;
     const std::uint64_t base = static_cast<std::uint64_t>(offset);
     PdfLexer lexer(bytes.data() + base, bytes.size() - base);
+    // Whatever the outcome, the bytes the lexer went over count.
+    struct Charge {
+        std::uint64_t& total;
+        const PdfLexer& lexer;
+        ~Charge() { total += lexer.pos; }
+    } charge{parsedBytes, lexer};
     double number = 0.0;
     double generation = 0.0;
     if (!lexer.ReadNumber(number) || !lexer.ReadNumber(generation)) return false;
@@ -76,6 +82,7 @@ bool PdfDocument::ReadObjectAt(std::int64_t offset, PdfObject& object) {
         end = keyword;
         while (end > start && (bytes[end - 1] == '\r' || bytes[end - 1] == '\n')) --end;
     }
+    parsedBytes += end - start;
     object = PdfObject();
     object.kind = PdfObjectKind::Stream;
     object.entries = std::move(value.entries);

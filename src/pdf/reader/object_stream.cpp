@@ -42,7 +42,8 @@ void ParseObjectStreamHeader(DecodedObjectStream& stream, std::int32_t n, std::i
     stream.headerFailed = false;
     if (first < 0 || static_cast<std::uint64_t>(first) > stream.data.size()) return;
     PdfLexer lexer(stream.data.data(), static_cast<std::uint64_t>(first));
-    for (std::int32_t i = 0; i < n; ++i) {
+    const std::int64_t pairs = n < kMaxObjectCount ? n : kMaxObjectCount;
+    for (std::int64_t i = 0; i < pairs; ++i) {
         double number = 0.0;
         double offset = 0.0;
         if (!lexer.ReadNumber(number) || !lexer.ReadNumber(offset)) {
@@ -141,9 +142,11 @@ void PdfDocument::ResolveInObjectStream(std::int32_t objectNumber, const XrefEnt
     const std::int64_t offset = decoded.offsets[static_cast<std::size_t>(entry.b)];
     const std::int64_t room = static_cast<std::int64_t>(decoded.data.size()) - first;
     if (offset < -first || offset >= room) return;
+    if (!ParseBudgetLeft()) return;
     const auto at = static_cast<std::uint64_t>(first + offset);
     PdfLexer lexer(decoded.data.data() + at, decoded.data.size() - at);
     if (!lexer.ReadObject(result)) result = PdfObject();
+    parsedBytes += lexer.pos;
     return;
 }
 

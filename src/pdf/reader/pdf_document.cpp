@@ -28,6 +28,7 @@ void PdfDocument::Reset() {
     error.clear();
     decodedBytes = 0;
     inflationCount = 0;
+    parsedBytes = 0;
     resolving_.clear();
     endstreamFrom_ = UINT64_MAX;
     endstreamAt_ = 0;
@@ -53,17 +54,65 @@ bool PdfDocument::Open(const std::u16string& path) {
     return OpenBytes(std::move(fileBytes));
 }
 
+namespace {
+
+// White space and comments skipped forward from each "startxref" of a
+// backward search. A comment can span many earlier keywords, so the end of
+// the last comment walked is remembered and reused: the search stays linear.
+class CommentSkipper {
+public:
+    explicit CommentSkipper(std::string_view file) : file_(file) {}
+
+    std::uint64_t Skip(std::uint64_t at) {
+        while (at < file_.size()) {
+            const unsigned char c = static_cast<unsigned char>(file_[at]);
+            if (IsPdfWhitespace(c)) {
+                ++at;
+            } else if (c == '%') {
+                at = LineEnd(at);
+            } else {
+                break;
+            }
+        }
+        return at;
+    }
+
+private:
+    // The first CR or LF at or after `at` (or the end of the file).
+    std::uint64_t LineEnd(std::uint64_t at) {
+        if (at >= knownFrom_ && at <= knownEnd_) return knownEnd_;
+        std::uint64_t end = at;
+        while (end < file_.size() && file_[end] != '\n' && file_[end] != '\r') {
+            if (end == knownFrom_) {
+                end = knownEnd_;
+                break;
+            }
+            ++end;
+        }
+        knownFrom_ = at;
+        knownEnd_ = end;
+        return end;
+    }
+
+    std::string_view file_;
+    std::uint64_t knownFrom_ = UINT64_MAX;
+    std::uint64_t knownEnd_ = 0;
+};
+
+}  // namespace
+
 // The last "startxref" followed by a number; earlier ones are used only when
 // a later keyword has no number after it.
 bool PdfDocument::FindStartXref(std::int64_t& offset) const {
     std::string_view file(bytes);
     if (file.size() < kStartXref.size()) return false;
+    CommentSkipper skipper(file);
     std::size_t at = file.size() - kStartXref.size();
     for (;;) {
         at = file.rfind(kStartXref, at);
         if (at == std::string_view::npos) return false;
-        std::uint64_t after = at + kStartXref.size();
-        PdfLexer lexer(file.data() + after, file.size() - after);
+        const std::uint64_t from = skipper.Skip(at + kStartXref.size());
+        PdfLexer lexer(file.data() + from, file.size() - from);
         double value = 0.0;
         if (lexer.ReadNumber(value)) {
             offset = ToInt64(value);
@@ -102,6 +151,10 @@ bool PdfDocument::OpenBytes(std::string fileBytes) {
     }
     xref = std::move(entries);
     return true;
+}
+
+bool PdfDocument::ParseBudgetLeft() const {
+    return parsedBytes <= kParseBudgetBaseBytes + 8 * (bytes.size() + decodedBytes);
 }
 
 PdfObject PdfDocument::ResolveObject(std::int32_t objectNumber) {

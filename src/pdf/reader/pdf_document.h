@@ -37,6 +37,19 @@ struct DecodedObjectStream {
 // exhaust memory.
 inline constexpr std::uint64_t kDecodeBudgetBytes = 1ull << 30;
 
+// Object syntax read per document (indirect objects, objects inside object
+// streams, stream data) is limited to this many bytes plus 8 times the file
+// and decoded sizes; past it reads fail as if the object were unreadable.
+// Honest files read each byte a few times at most; overlapping objects of a
+// hostile file (thousands of headers inside one unterminated string) would
+// otherwise cost quadratic time and memory.
+inline constexpr std::uint64_t kParseBudgetBaseBytes = 64ull << 20;
+
+// At most this many cross-reference entries per document, rows per
+// cross-reference stream and header pairs per object stream: the largest
+// number of indirect objects a PDF file may hold, plus one.
+inline constexpr std::int64_t kMaxObjectCount = 1 << 23;
+
 // Object resolutions nest (a stream's Length, an object stream's container, a
 // DecodeParms reference); deeper nesting than this resolves to Null.
 inline constexpr int kMaxResolveNesting = 32;
@@ -93,6 +106,10 @@ public:
 
     std::uint64_t decodedBytes = 0;    // inflated so far, against kDecodeBudgetBytes
     std::uint64_t inflationCount = 0;  // zlib inflations run so far (diagnostics, tests)
+    std::uint64_t parsedBytes = 0;     // object syntax read so far, against the parse budget
+
+    // False once the parse budget is spent.
+    bool ParseBudgetLeft() const;
 
 private:
     void Reset();

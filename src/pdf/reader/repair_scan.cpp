@@ -66,7 +66,7 @@ bool PdfDocument::ScanObjectHeaders(std::map<std::int32_t, XrefEntry>& map) {
         std::int32_t number = 0;
         std::int32_t generation = 0;
         if (!HeaderBefore(file, k, start, number, generation) || number <= 0) continue;
-        if (map.count(number)) continue;
+        if (map.count(number) || map.size() >= static_cast<std::size_t>(kMaxObjectCount)) continue;
         PdfObject object;
         if (!ReadObjectAt(static_cast<std::int64_t>(start), object)) continue;
         map.emplace(number, XrefEntry{1, static_cast<std::int64_t>(start), generation});
@@ -93,8 +93,10 @@ void PdfDocument::AddObjectStreamEntries() {
         if (decoded.data.empty()) continue;
         DecodedObjectStream& stored = objectStreamCache.insert_or_assign(number, std::move(decoded)).first->second;
         ParseObjectStreamHeader(stored, ToInt32(nValue->number), ToInt64(firstValue->number));
-        for (std::size_t i = 0; i < stored.objectNumbers.size(); ++i)
+        for (std::size_t i = 0; i < stored.objectNumbers.size(); ++i) {
+            if (xref.size() >= static_cast<std::size_t>(kMaxObjectCount)) return;
             xref.try_emplace(stored.objectNumbers[i], XrefEntry{2, number, static_cast<std::int32_t>(i)});
+        }
     }
 }
 

@@ -41,15 +41,16 @@ XrefRow ReadRow(std::string_view data, std::uint64_t at, const RowLayout& layout
 
 // Calls `visit(objectNumber, row)` for the rows the data holds, across the
 // subsections with one running offset; stops at the first row that would
-// pass the end.
+// pass the end, and after kMaxObjectCount rows.
 template <class Visit>
 void ForEachRow(std::string_view data, const RowLayout& layout,
                 const std::vector<XrefSubsection>& subsections, Visit visit) {
     const std::uint64_t width = layout.Width();
     std::uint64_t at = 0;
+    std::int64_t rows = 0;
     for (const XrefSubsection& sub : subsections) {
         for (std::int64_t j = 0; j < sub.count; ++j) {
-            if (width > data.size() - at) return;
+            if (width > data.size() - at || rows++ >= kMaxObjectCount) return;
             visit(static_cast<std::int64_t>(sub.first) + j, ReadRow(data, at, layout));
             at += width;
         }
@@ -115,27 +116,31 @@ std::string PdfDocument::DecodeXrefStream(const PdfObject& stream, std::int64_t 
     std::vector<std::int64_t> columns{declaredColumns};
     if (width != declaredColumns) columns.push_back(width);
 
+    // Only the best candidate's settings are kept while searching; its bytes
+    // are decoded once more at the end, so at most one candidate's output is
+    // held besides the data.
     ObjectHeaderProbe probe(bytes);
     int best = -1;
     std::int32_t chosen = parms.predictor;
-    std::string result;
+    std::int64_t chosenColumns = declaredColumns;
     for (std::int64_t cols : columns) {
         for (std::int32_t predictor : predictors) {
-            std::string decoded = ApplyPredictor(data, predictor, parms.colors, parms.bitsPerComponent, cols);
+            const std::string decoded = ApplyPredictor(data, predictor, parms.colors, parms.bitsPerComponent, cols);
             const int score = ScoreCandidate(decoded, layout, subsections, bytes, probe);
             LogDebug(u"[dbg] xref候选: Predictor=%d Columns=%d 解压=%d字节 得分=%d\n",
                      {predictor, cols, ClampToInt32(static_cast<std::int64_t>(decoded.size())), score});
             if (score > best) {
                 best = score;
-                result = std::move(decoded);
                 chosen = predictor;
+                chosenColumns = cols;
             }
         }
         if (best >= 1000) break;
     }
     LogDebug(u"[dbg] xref选用 Predictor=%d（声明=%d, 声明Columns=%d, 行宽=%d）得分=%d\n",
              {chosen, parms.predictor, declaredColumns, width, best});
-    return result;
+    if (best < 0) return {};
+    return ApplyPredictor(data, chosen, parms.colors, parms.bitsPerComponent, chosenColumns);
 }
 
 // The cross-reference stream at `offset`; its dictionary becomes the
@@ -168,7 +173,7 @@ bool PdfDocument::ReadXrefStream(std::int64_t offset, std::map<std::int32_t, Xre
     ForEachRow(decoded, RowLayout{w0, w1, w2}, subsections, [&](std::int64_t number, const XrefRow& row) {
         if (number < std::numeric_limits<std::int32_t>::min() || number > std::numeric_limits<std::int32_t>::max())
             return;
-        if (row.type != 1 && row.type != 2) return;
+        if ((row.type != 1 && row.type != 2) || map.size() >= static_cast<std::size_t>(kMaxObjectCount)) return;
         map.try_emplace(static_cast<std::int32_t>(number),
                         XrefEntry{static_cast<std::int32_t>(row.type), static_cast<std::int64_t>(row.field2),
                                   static_cast<std::int32_t>(row.field3)});

@@ -64,7 +64,9 @@ bool PdfDocument::ReadXrefTable(std::int64_t offset, std::map<std::int32_t, Xref
             lexer.SkipWhitespace();
             if (lexer.AtEnd()) return false;
             const char letter = lexer.data[lexer.pos++];
-            if (letter != 'n' || !FitsObjectNumber(first + j)) continue;
+            if (letter != 'n' || !FitsObjectNumber(first + j) ||
+                map.size() >= static_cast<std::size_t>(kMaxObjectCount))
+                continue;
             map.try_emplace(static_cast<std::int32_t>(first + j),
                             XrefEntry{1, ToInt64(rowOffset), ToInt32(generation)});
         }

@@ -133,6 +133,29 @@ TEST(HostileInputTest, HugeTableCountsEndWithTheData) {
     EXPECT_EQ(doc.xref.size(), 2u);  // numbers past the 32-bit range are dropped
 }
 
+TEST(HostileInputTest, SearchesThatCouldTurnQuadraticStayLinear) {
+    // Keywords inside one long comment line: each would skip to its end.
+    std::string keywords = "%PDF-1.4\n";
+    for (int i = 0; i < 200000; ++i) keywords += "startxref%";
+    PdfDocument doc;
+    EXPECT_FALSE(doc.OpenBytes(keywords + "\n"));
+    EXPECT_EQ(ToUtf8(doc.error), "找不到 startxref");
+    // Every keyword reaches the 7 after the comment; offset 7 holds no xref.
+    EXPECT_FALSE(doc.OpenBytes(keywords + "\n7"));
+    EXPECT_EQ(ToUtf8(doc.error), "xref 解析失败");
+
+    // Object headers inside one unterminated string: every one of them
+    // would read to the end of the file.
+    std::string strings = "%PDF-1.7\n";
+    for (int n = 1; n <= 100000; ++n) strings += std::to_string(n) + " 0 obj (\n";
+    const std::string table = "xref\n0 1\n0000000000 65535 f \ntrailer << /Size 1 >>\nstartxref\n" +
+                              std::to_string(strings.size()) + "\n";
+    ASSERT_TRUE(doc.OpenBytes(strings + table));
+    EXPECT_TRUE(doc.RebuildByScanning());
+    EXPECT_FALSE(doc.ParseBudgetLeft());
+    EXPECT_EQ(doc.ResolveObject(1).kind, PdfObjectKind::Null);  // nothing more is read
+}
+
 TEST(HostileInputTest, DecompressionBombsStayWithinTheBudget) {
     // One stream of 64 MiB of zeros (about 64 KiB compressed) listed as many
     // object streams: each is decoded once, and all together stop at the budget.
