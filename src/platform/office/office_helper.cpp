@@ -115,7 +115,7 @@ std::unique_ptr<OfficeHelper> OfficeHelper::Start(const OfficeInstallation& inst
     std::string tmp = helper->folder_ + "/tmp";
     helper->workFolder_ = helper->folder_ + "/work";
     if (::mkdir(profile.c_str(), 0700) != 0 || ::mkdir(tmp.c_str(), 0700) != 0 ||
-        ::mkdir(helper->workFolder_.c_str(), 0700) != 0 || !WriteOfficeProfile(profile)) {
+        ::mkdir(helper->workFolder_.c_str(), 0700) != 0 || !WriteOfficeProfile(profile, OfficeSetupVersion(installation.programDir))) {
         RemoveTree(folder);
         return nullptr;
     }

@@ -29,9 +29,43 @@ constexpr Setting kSettings[] = {
     {"/org.openoffice.Setup/Office", "ooSetupInstCompleted", "true"},
 };
 
+bool IsVersionText(const std::string& v) {
+    if (v.empty() || v.size() > 32) return false;
+    for (char c : v)
+        if (!((c >= '0' && c <= '9') || c == '.')) return false;
+    return true;
+}
+
+void AppendItem(std::string& xml, const char* path, const char* name, const std::string& value) {
+    xml += "<item oor:path=\"";
+    for (const char* p = path; *p; ++p) xml += *p == '\'' ? std::string("&apos;") : std::string(1, *p);
+    xml += "\"><prop oor:name=\"";
+    xml += name;
+    xml += "\" oor:op=\"fuse\"><value>";
+    xml += value;
+    xml += "</value></prop></item>\n";
+}
+
 }  // namespace
 
-bool WriteOfficeProfile(const std::string& profileDir) {
+std::string OfficeSetupVersion(const std::string& programDir) {
+    auto slash = programDir.find_last_of('/');
+    if (slash == std::string::npos) return {};
+    std::string bytes;
+    if (ReadWholeFile(FromUtf8(programDir.substr(0, slash) + "/share/registry/main.xcd"), bytes,
+                      64u << 20) != ReadStatus::Ok)
+        return {};
+    constexpr std::string_view prop = "<prop oor:name=\"ooSetupVersion\">";
+    auto at = bytes.find(prop);
+    if (at == std::string::npos) return {};
+    auto open = bytes.find("<value>", at + prop.size());
+    auto close = bytes.find("</value>", open == std::string::npos ? at : open);
+    if (open == std::string::npos || close == std::string::npos || open - at > 200) return {};
+    std::string version = bytes.substr(open + 7, close - open - 7);
+    return IsVersionText(version) ? version : std::string();
+}
+
+bool WriteOfficeProfile(const std::string& profileDir, const std::string& setupVersion) {
     std::string user = profileDir + "/user";
     if (::mkdir(user.c_str(), 0700) != 0) return false;
     std::string xml =
@@ -39,15 +73,9 @@ bool WriteOfficeProfile(const std::string& profileDir) {
         "<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" "
         "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" "
         "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n";
-    for (const Setting& s : kSettings) {
-        xml += "<item oor:path=\"";
-        for (const char* p = s.path; *p; ++p) xml += *p == '\'' ? std::string("&apos;") : std::string(1, *p);
-        xml += "\"><prop oor:name=\"";
-        xml += s.name;
-        xml += "\" oor:op=\"fuse\"><value>";
-        xml += s.value;
-        xml += "</value></prop></item>\n";
-    }
+    for (const Setting& s : kSettings) AppendItem(xml, s.path, s.name, s.value);
+    if (IsVersionText(setupVersion))
+        AppendItem(xml, "/org.openoffice.Setup/Product", "ooSetupLastVersion", setupVersion);
     xml += "</oor:items>\n";
     return WriteNewFile(FromUtf8(user + "/registrymodifications.xcu"), xml);
 }

@@ -66,13 +66,12 @@ public:
         return {"ok"};
     }
 
-    Message Close(const std::string& id) {
+    void Close(const std::string& id) {
         auto it = docs_.find(id);
         if (it != docs_.end()) {
             it->second->pClass->destroy(it->second);
             docs_.erase(it);
         }
-        return {"ok"};
     }
 
 private:
@@ -85,7 +84,6 @@ Message Answer(Documents& documents, const Message& request) {
     if (verb == "load" && request.size() == 3) return documents.Load(request[1], request[2]);
     if (verb == "save" && request.size() == 4)
         return documents.Save(request[1], request[2], request[3]);
-    if (verb == "close" && request.size() == 2) return documents.Close(request[1]);
     return {"error", "unknown request"};
 }
 
@@ -112,6 +110,13 @@ int main(int argc, char** argv) {
         auto forever = std::chrono::steady_clock::now() + std::chrono::hours(24 * 365);
         if (ReadMessage(kRequestFd, reader, request, forever) != ReadResult::Ok) _exit(0);
         if (request.empty() || request[0] == "exit") _exit(0);
+        if (request[0] == "close" && request.size() == 2) {
+            // Answer first: tearing the document down overlaps with the
+            // program's next steps, and the next request waits for it anyway.
+            if (!WriteMessage(kReplyFd, {"ok"})) _exit(0);
+            documents.Close(request[1]);
+            continue;
+        }
         if (!WriteMessage(kReplyFd, Answer(documents, request))) _exit(0);
     }
 }
