@@ -1,15 +1,13 @@
 #include "platform/image/image_decoder.h"
 
-#include <QBuffer>
-#include <QByteArray>
-#include <QImage>
-#include <QImageReader>
+#include <dlfcn.h>
+#include <unistd.h>
 
-#include <algorithm>
-#include <limits>
 #include <mutex>
+#include <string>
+#include <vector>
 
-#include "platform/image/white_composite.h"
+#include "platform/image/qt_decoder_api.h"
 
 namespace quillet {
 namespace {
@@ -18,32 +16,51 @@ namespace {
 // takes a 16384 x 16384 scan and still refuses absurd headers.
 constexpr int kAllocationLimitMiB = 1024;
 
-void SetAllocationLimitOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { QImageReader::setAllocationLimit(kAllocationLimitMiB); });
+std::string ExecutableFolder() {
+    std::string path(4096, '\0');
+    ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size());
+    if (n <= 0 || static_cast<std::size_t>(n) >= path.size()) return {};
+    path.resize(static_cast<std::size_t>(n));
+    return path.substr(0, path.find_last_of('/') + 1);
 }
 
-// Formats WhiteRgbRow reads directly; anything else (palette, 1-bit, 16-bit,
-// float) is converted once by Qt to 8-bit (A)RGB with straight alpha.
-bool IsDirectFormat(QImage::Format f) {
-    switch (f) {
-        case QImage::Format_RGB32:
-        case QImage::Format_ARGB32:
-        case QImage::Format_ARGB32_Premultiplied:
-        case QImage::Format_RGB888:
-        case QImage::Format_RGBA8888:
-        case QImage::Format_RGBX8888:
-        case QImage::Format_Grayscale8:
-            return true;
-        default:
-            return false;
-    }
+// The module is looked for beside the program, then where the build put it.
+// It stays loaded until the process ends.
+const QuilletQtDecoderApi* LoadApi() {
+    static const QuilletQtDecoderApi* api = nullptr;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        std::vector<std::string> candidates;
+        if (std::string folder = ExecutableFolder(); !folder.empty()) candidates.push_back(folder + kQtDecoderModuleName);
+#ifdef QUILLET_IMAGE_MODULE_PATH
+        candidates.push_back(QUILLET_IMAGE_MODULE_PATH);
+#endif
+        for (const std::string& path : candidates) {
+            if (::access(path.c_str(), R_OK) != 0) continue;
+            void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+            if (!module) continue;
+            auto entry = reinterpret_cast<QuilletQtDecoderEntry>(::dlsym(module, kQtDecoderEntryName));
+            const QuilletQtDecoderApi* found = entry ? entry() : nullptr;
+            if (found && found->abiVersion == kQtDecoderAbiVersion) {
+                api = found;
+                return;
+            }
+            ::dlclose(module);
+        }
+    });
+    return api;
 }
 
 }  // namespace
 
 struct DecodedImage::Impl {
-    QImage image;
+    const QuilletQtDecoderApi* api = nullptr;
+    void* handle = nullptr;
+    int width = 0;
+    int height = 0;
+    ~Impl() {
+        if (handle) api->release(handle);
+    }
 };
 
 DecodedImage::DecodedImage() = default;
@@ -51,47 +68,27 @@ DecodedImage::~DecodedImage() = default;
 DecodedImage::DecodedImage(DecodedImage&&) noexcept = default;
 DecodedImage& DecodedImage::operator=(DecodedImage&&) noexcept = default;
 
-bool DecodedImage::IsNull() const { return !impl_ || impl_->image.isNull(); }
-int DecodedImage::Width() const { return IsNull() ? 0 : impl_->image.width(); }
-int DecodedImage::Height() const { return IsNull() ? 0 : impl_->image.height(); }
+bool DecodedImage::IsNull() const { return !impl_; }
+int DecodedImage::Width() const { return impl_ ? impl_->width : 0; }
+int DecodedImage::Height() const { return impl_ ? impl_->height : 0; }
 void DecodedImage::Reset() { impl_.reset(); }
 
-void DecodedImage::WhiteRgbRow(int y, std::uint8_t* rgb) const {
-    const QImage& img = impl_->image;
-    const std::size_t w = static_cast<std::size_t>(img.width());
-    const uchar* line = img.constScanLine(y);
-    auto words = reinterpret_cast<const std::uint32_t*>(line);
-    switch (img.format()) {
-        case QImage::Format_RGB32: Xrgb32ToRgb(words, w, rgb); break;
-        case QImage::Format_ARGB32: Argb32OntoWhite(words, w, rgb); break;
-        case QImage::Format_ARGB32_Premultiplied: PremultipliedArgb32OntoWhite(words, w, rgb); break;
-        case QImage::Format_RGB888: std::copy(line, line + 3 * w, rgb); break;
-        case QImage::Format_RGBA8888: RgbaOntoWhite(line, w, rgb); break;
-        case QImage::Format_RGBX8888: RgbxToRgb(line, w, rgb); break;
-        case QImage::Format_Grayscale8: GreyToRgb(line, w, rgb); break;
-        default: break;  // not reached: DecodeImage converts other formats
-    }
-}
+void DecodedImage::WhiteRgbRow(int y, std::uint8_t* rgb) const { impl_->api->whiteRgbRow(impl_->handle, y, rgb); }
 
 bool DecodeImage(std::string_view bytes, DecodedImage& image) {
     image.Reset();
-    SetAllocationLimitOnce();
-    if (bytes.empty() || bytes.size() > static_cast<std::size_t>(std::numeric_limits<qsizetype>::max())) return false;
-    QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
-    QBuffer buffer(&data);
-    if (!buffer.open(QIODevice::ReadOnly)) return false;
-    QImageReader reader(&buffer);
-    reader.setAutoTransform(false);
+    const QuilletQtDecoderApi* api = LoadApi();
+    if (!api || bytes.empty()) return false;
     auto impl = std::make_unique<DecodedImage::Impl>();
-    if (!reader.read(&impl->image) || impl->image.isNull()) return false;
-    QImage& img = impl->image;
-    if (!IsDirectFormat(img.format())) {
-        img = img.convertToFormat(img.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-        if (img.isNull()) return false;
+    impl->api = api;
+    if (!api->decode(bytes.data(), bytes.size(), kAllocationLimitMiB, &impl->handle, &impl->width, &impl->height)) {
+        return false;
     }
     image.impl_ = std::move(impl);
     return true;
 }
+
+bool ImageDecoderAvailable() { return LoadApi() != nullptr; }
 
 std::uint64_t DecodeAllocationLimit() { return std::uint64_t{kAllocationLimitMiB} << 20; }
 

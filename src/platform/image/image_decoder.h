@@ -2,7 +2,8 @@
 // Decodes an image file held in memory (JPEG, PNG, BMP, GIF, TIFF and what
 // else the installed Qt image plugins read) into pixels.
 //
-// Works on any thread and needs no Qt application object. Only the first
+// The Qt code lives in a module loaded on first use (qt_decoder_api.h). Works
+// on any thread and needs no Qt application object. Only the first
 // frame of a multi-frame file is decoded, and no orientation metadata is
 // applied. Images whose pixels would need more than DecodeAllocationLimit()
 // bytes are refused before anything large is allocated.
@@ -41,6 +42,9 @@ private:
 // file name. False (and a null image) when the bytes cannot be decoded.
 // `bytes` must stay alive only during the call.
 bool DecodeImage(std::string_view bytes, DecodedImage& image);
+
+// False when the decoder module cannot be found or loaded.
+bool ImageDecoderAvailable();
 
 // The most memory one decoded image may take, in bytes (4 bytes a pixel).
 std::uint64_t DecodeAllocationLimit();

@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# Times quillet-cli on single images and a batch of photos against img2pdf
+# (and, for the JPEG, against copying the file), printing median wall time
+# and peak memory side by side.
+#   bash bench/images/run.sh [BUILD_DIR]
+# RUNS sets the number of timed runs of each command (default 7).
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+root="$(cd "$here/../.." && pwd)"
+build="${1:-$root/build}"
+cli="$build/src/cli/quillet-cli"
+data="$root/bench/out/images"
+runs="${RUNS:-7}"
+
+need=()
+for tool in img2pdf:img2pdf /usr/bin/time:time; do
+  command -v "${tool%%:*}" >/dev/null || need+=("${tool#*:}")
+done
+/usr/bin/python3 -c "import PIL" 2>/dev/null || need+=(python3-pil)
+if [ ${#need[@]} -gt 0 ]; then
+  sudo=""; [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  $sudo apt-get install -y -qq "${need[@]}"
+fi
+[ -x "$cli" ] || bash "$root/scripts/build.sh" "$build"
+[ -f "$data/photo.jpg" ] && [ -f "$data/batch/11.jpg" ] || /usr/bin/python3 "$here/make-images.py" "$data"
+work="$data/work"
+
+# Runs a command $runs times after removing the PDFs left in $work; prints
+# the median wall time in milliseconds and the peak resident memory in MiB.
+measure() {
+  local times=() peak=0 start end m
+  for _ in $(seq 1 "$runs"); do
+    find "$work" -name '*.pdf' -delete
+    start=$(date +%s%N)
+    "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; return 1; }
+    end=$(date +%s%N)
+    times+=($(( (end - start) / 1000 )))
+  done
+  find "$work" -name '*.pdf' -delete
+  /usr/bin/time -f "%M" -o "$work/rss.txt" "$@" >/dev/null 2>&1
+  m=$(tail -1 "$work/rss.txt")
+  [ "$m" -gt "$peak" ] && peak=$m
+  local median
+  median=$(printf '%s\n' "${times[@]}" | sort -n | sed -n "$(( (runs + 1) / 2 ))p")
+  printf '%9.1f ms %8.1f MiB' "$(echo "$median / 1000" | bc -l)" "$(echo "$peak / 1024" | bc -l)"
+}
+
+row() {
+  local label=$1; shift
+  printf '  %-22s %s\n' "$label" "$(measure "$@")"
+}
+
+# Each input is converted from a private copy so the outputs land in $work.
+rm -rf "$work"
+mkdir -p "$work/batch"
+cp "$data"/photo.jpg "$data"/photo.png "$data"/photo-alpha.png "$work/"
+cp "$data"/batch/*.jpg "$work/batch/"
+mb() { echo "$(( $(stat -c %s "$1") / 1048576 )).$(( $(stat -c %s "$1") * 10 / 1048576 % 10 )) MB"; }
+
+echo "== 6-megapixel JPEG, 300 dpi ($(mb "$work/photo.jpg"))"
+row "quillet-cli" "$cli" "$work/photo.jpg"
+row "img2pdf" img2pdf "$work/photo.jpg" -o "$work/img2pdf.pdf"
+row "cp (file copy)" cp "$work/photo.jpg" "$work/copy.pdf"
+
+echo "== 6-megapixel PNG without alpha ($(mb "$work/photo.png"))"
+row "quillet-cli" "$cli" "$work/photo.png"
+row "img2pdf" img2pdf "$work/photo.png" -o "$work/img2pdf.pdf"
+
+echo "== 6-megapixel PNG with alpha ($(mb "$work/photo-alpha.png"))"
+row "quillet-cli" "$cli" "$work/photo-alpha.png"
+if img2pdf "$work/photo-alpha.png" -o "$work/img2pdf.pdf" >/dev/null 2>&1; then
+  row "img2pdf (soft mask)" img2pdf "$work/photo-alpha.png" -o "$work/img2pdf.pdf"
+else
+  echo "  img2pdf                refuses images with alpha"
+fi
+
+batch=("$work"/batch/*.jpg)
+echo "== 12 photos, 6 megapixels each ($(du -cm "${batch[@]}" | tail -1 | cut -f1) MB)"
+row "quillet-cli" "$cli" "${batch[@]}"
+row "quillet-cli --merge" "$cli" --merge --output "$work/merged.pdf" "${batch[@]}"
+row "img2pdf (one PDF)" img2pdf "${batch[@]}" -o "$work/img2pdf.pdf"

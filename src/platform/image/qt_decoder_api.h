@@ -1,0 +1,31 @@
+#pragma once
+// The interface between the image decoder and the module that holds its Qt
+// code. Qt's GUI library pulls in some fifty shared libraries whose loading
+// costs every process about 12 ms; the module is therefore loaded only when
+// pixels are first needed, and a program that never decodes (a JPEG
+// embedded unchanged, an office document, a merge) never loads Qt.
+#include <cstddef>
+#include <cstdint>
+
+extern "C" {
+
+struct QuilletQtDecoderApi {
+    int abiVersion;
+    // Decodes `size` bytes; on success stores an image handle and its size
+    // and returns 1. Images needing more than `allocationLimitMiB` are refused.
+    int (*decode)(const char* data, std::size_t size, int allocationLimitMiB, void** image, int* width,
+                  int* height);
+    // Row `y` composited onto white as 8-bit RGB (3 * width bytes).
+    void (*whiteRgbRow)(const void* image, int y, std::uint8_t* rgb);
+    void (*release)(void* image);
+};
+
+// The one symbol the module exports.
+typedef const QuilletQtDecoderApi* (*QuilletQtDecoderEntry)();
+}
+
+namespace quillet {
+inline constexpr int kQtDecoderAbiVersion = 1;
+inline constexpr char kQtDecoderEntryName[] = "quillet_qt_decoder_api";
+inline constexpr char kQtDecoderModuleName[] = "libquillet-image-qt.so";
+}  // namespace quillet
