@@ -16,6 +16,12 @@ constexpr std::string_view kEndstream = "endstream";
 // First "endstream" at or after `from`. The answer of the previous search is
 // reused when it still holds, so scanning many broken streams stays linear.
 bool PdfDocument::FindEndstream(std::uint64_t from, std::uint64_t& found) {
+    // `bytes` is a public field: an answer about other bytes is not reused.
+    if (endstreamBytes_ != bytes.data() || endstreamSize_ != bytes.size()) {
+        endstreamFrom_ = UINT64_MAX;
+        endstreamBytes_ = bytes.data();
+        endstreamSize_ = bytes.size();
+    }
     if (endstreamFrom_ != UINT64_MAX && from >= endstreamFrom_ &&
         (endstreamAt_ == std::string_view::npos || from <= endstreamAt_)) {
         found = endstreamAt_;

@@ -74,9 +74,9 @@ public:
     // cannot be read). Each number is read at most once; results are cached.
     PdfObject ResolveObject(std::int32_t objectNumber);
     // The same object without the copy: a reference to the entry in
-    // `objectCache`. It stays valid until RebuildByScanning empties the cache
-    // or the document is destroyed; later resolutions never move it. Use it to
-    // read or serialize big streams without copying their data.
+    // `objectCache`. It stays valid until RebuildByScanning or another Open
+    // empties the cache, or the document is destroyed; later resolutions never
+    // move it. Use it to read or serialize big streams without copying them.
     const PdfObject& ResolveObjectRef(std::int32_t objectNumber);
 
     // Follows at most 9 references from depth 1 (every caller passes 1).
@@ -133,6 +133,8 @@ private:
     // found (npos: nowhere after that point). Makes repeated searches linear.
     std::uint64_t endstreamFrom_ = UINT64_MAX;
     std::uint64_t endstreamAt_ = 0;
+    const char* endstreamBytes_ = nullptr;  // the bytes that answer was about
+    std::uint64_t endstreamSize_ = 0;
 };
 
 }  // namespace quillet
