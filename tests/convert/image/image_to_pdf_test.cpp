@@ -300,6 +300,9 @@ TEST_F(ImageToPdfTest, PageSizeFollowsTheStoredResolution) {
 
 TEST_F(ImageToPdfTest, FailuresGiveTheirTextAndLeaveNoFile) {
     const std::string png = Png(PatternImage(40, 30));
+    std::string badChecksum = png;
+    badChecksum[badChecksum.find("IEND") - 5] ^= 1;  // last byte of the image data's checksum
+    const std::string tiff = test::MakeTiff({PatternImage(40, 30)}, 300, 300, 2);
     std::string twelveBit = MakeJpeg(Jpeg());
     test::PatchJpegFrame(twelveBit, 0xC1, 12);
     std::string lossless = MakeJpeg(Jpeg());
@@ -316,6 +319,9 @@ TEST_F(ImageToPdfTest, FailuresGiveTheirTextAndLeaveNoFile) {
         {u"text.jpg", "this is not an image either"},
         {u"empty.gif", ""},
         {u"cut in the header.png", png.substr(0, 30)},
+        {u"cut in the image data.png", png.substr(0, png.find("IDAT") + 40)},
+        {u"image data checksum wrong.png", badChecksum},
+        {u"cut before its directory.tif", tiff.substr(0, tiff.size() * 9 / 10)},
         {u"twelve bit.jpg", twelveBit},
         {u"lossless.jpg", lossless},
         {u"huge.png", test::AssemblePng(100000, 100000, 8, 2, "x")},

@@ -35,6 +35,7 @@ std::string Jpeg(int width, int height) {
 // front end creates no Qt application object: every format must decode there.
 TEST(ImageDecoderTest, DecodesEveryFormatOnAPlainThreadWithoutAQtApplication) {
     ASSERT_EQ(QCoreApplication::instance(), nullptr);
+    ASSERT_TRUE(ImageDecoderAvailable()) << "the Qt decoder module was not found";
     const QImage pattern = PatternImage(20, 14);
     const std::vector<std::uint8_t> indices(20 * 14, 1);
     struct Case {
