@@ -7,10 +7,11 @@
 // side allocate without limit.
 //
 // Requests (the first field names them) and their replies:
-//   load  URL OPTIONS      -> ok ID TYPE | error TEXT   (TYPE: the document type)
-//   save  ID URL FORMAT    -> ok | error TEXT
-//   close ID               -> ok
-//   exit                   -> (the helper ends without replying)
+//   convert URL OPTIONS TYPE PDFURL -> ok LOADEDTYPE SAVED | error TEXT
+//       loads the document at URL with the load OPTIONS; when it loaded as
+//       document type TYPE, exports it as PDF to PDFURL; then unloads it.
+//       SAVED is "1" when the PDF was written, else "0".
+//   exit -> (the helper ends without replying)
 // When it starts, the helper sends "ready", or "failed TEXT" before it ends.
 #include <chrono>
 #include <cstddef>

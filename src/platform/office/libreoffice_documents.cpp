@@ -107,46 +107,42 @@ bool OpenOfficeDocument(OfficeAppState& app, const std::string& input, std::stri
         ::unlink(copy.c_str());
         return false;
     }
+    std::string type = std::to_string(app.program == OfficeProgram::Writer ? office::kDocTypeText
+                                                                           : office::kDocTypePresentation);
+    std::string pdf = helper.NewWorkPath("out-", ".pdf");
     office::Message reply;
-    if (!helper.Call({"load", FileUrl(copy), kLoadOptions}, reply) || reply.size() != 3 ||
-        reply[0] != "ok") {
-        ::unlink(copy.c_str());
+    bool called = helper.Call({"convert", FileUrl(copy), kLoadOptions, type, FileUrl(pdf)}, reply);
+    ::unlink(copy.c_str());
+    // ok TYPE SAVED: loaded as TYPE; SAVED "1" when the PDF was written.
+    if (!called || reply.size() != 3 || reply[0] != "ok" || reply[1] != type) {
+        ::unlink(pdf.c_str());
         return false;
     }
-    id = reply[1];
-    app.open.push_back(OpenedDocument{id, copy});
-    int wantedType = app.program == OfficeProgram::Writer ? office::kDocTypeText
-                                                          : office::kDocTypePresentation;
-    if (reply[2] != std::to_string(wantedType)) {
-        CloseOfficeDocument(app, id);
-        return false;
+    if (reply[2] != "1" || !StartsWithPdfHeader(pdf)) {
+        ::unlink(pdf.c_str());
+        pdf.clear();
     }
+    id = std::to_string(++app.lastId);
+    app.open.push_back(OpenedDocument{id, pdf});
     return true;
 }
 
 bool ExportOfficeDocument(OfficeAppState& app, const std::string& id, const std::string& output) {
-    OfficeHelper& helper = *app.helper;
-    if (!helper.Alive() || output.empty() || PathPresent(FromUtf8(output))) return false;
-    // The helper writes into its own folder; only a complete PDF is moved to
-    // the output, so a failed or interrupted export leaves nothing there.
-    std::string temp = helper.NewWorkPath("out-", ".pdf");
-    office::Message reply;
-    bool ok = helper.Call({"save", id, FileUrl(temp), "pdf"}, reply) && reply.size() == 1 &&
-              reply[0] == "ok" && StartsWithPdfHeader(temp) &&
-              MoveFileNoReplace(FromUtf8(temp), FromUtf8(output));
-    ::unlink(temp.c_str());
-    return ok;
+    auto it = std::find_if(app.open.begin(), app.open.end(),
+                           [&](const OpenedDocument& d) { return d.id == id; });
+    if (it == app.open.end() || it->pdf.empty() || output.empty() || PathPresent(FromUtf8(output)))
+        return false;
+    if (!MoveFileNoReplace(FromUtf8(it->pdf), FromUtf8(output))) return false;
+    it->pdf.clear();
+    return true;
 }
 
 void CloseOfficeDocument(OfficeAppState& app, const std::string& id) {
     auto it = std::find_if(app.open.begin(), app.open.end(),
                            [&](const OpenedDocument& d) { return d.id == id; });
     if (it == app.open.end()) return;
-    std::string copy = it->workingCopy;
+    if (!it->pdf.empty()) ::unlink(it->pdf.c_str());
     app.open.erase(it);
-    office::Message reply;
-    if (app.helper->Alive()) app.helper->Call({"close", id}, reply);
-    ::unlink(copy.c_str());
 }
 
 }  // namespace quillet

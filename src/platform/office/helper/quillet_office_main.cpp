@@ -16,7 +16,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <map>
 #include <string>
 
 #include "platform/office/helper_protocol.h"
@@ -46,45 +45,17 @@ std::string LastError() {
     return text.empty() ? std::string("load failed") : text;
 }
 
-class Documents {
-public:
-    Message Load(const std::string& url, const std::string& options) {
-        LibreOfficeKitDocument* doc =
-            office->pClass->documentLoadWithOptions(office, url.c_str(), options.c_str());
-        if (!doc) return {"error", LastError()};
-        std::string id = std::to_string(++lastId_);
-        docs_[id] = doc;
-        return {"ok", id, std::to_string(doc->pClass->getDocumentType(doc))};
-    }
-
-    Message Save(const std::string& id, const std::string& url, const std::string& format) {
-        auto it = docs_.find(id);
-        if (it == docs_.end()) return {"error", "no such document"};
-        LibreOfficeKitDocument* doc = it->second;
-        if (!doc->pClass->saveAs(doc, url.c_str(), format.c_str(), nullptr))
-            return {"error", "save failed"};
-        return {"ok"};
-    }
-
-    void Close(const std::string& id) {
-        auto it = docs_.find(id);
-        if (it != docs_.end()) {
-            it->second->pClass->destroy(it->second);
-            docs_.erase(it);
-        }
-    }
-
-private:
-    std::map<std::string, LibreOfficeKitDocument*> docs_;
-    unsigned long lastId_ = 0;
-};
-
-Message Answer(Documents& documents, const Message& request) {
-    const std::string& verb = request[0];
-    if (verb == "load" && request.size() == 3) return documents.Load(request[1], request[2]);
-    if (verb == "save" && request.size() == 4)
-        return documents.Save(request[1], request[2], request[3]);
-    return {"error", "unknown request"};
+// Loads, exports and unloads one document without pausing in between, so
+// LibreOffice's background work on an open document never gets to run.
+Message Convert(const std::string& url, const std::string& options, const std::string& type,
+                const std::string& pdfUrl) {
+    LibreOfficeKitDocument* doc =
+        office->pClass->documentLoadWithOptions(office, url.c_str(), options.c_str());
+    if (!doc) return {"error", LastError()};
+    std::string loaded = std::to_string(doc->pClass->getDocumentType(doc));
+    bool saved = loaded == type && doc->pClass->saveAs(doc, pdfUrl.c_str(), "pdf", nullptr);
+    doc->pClass->destroy(doc);
+    return {"ok", loaded, saved ? "1" : "0"};
 }
 
 }  // namespace
@@ -103,20 +74,15 @@ int main(int argc, char** argv) {
         office, LOK_FEATURE_DOCUMENT_PASSWORD | LOK_FEATURE_DOCUMENT_PASSWORD_TO_MODIFY);
     if (!WriteMessage(kReplyFd, {"ready"})) _exit(1);
 
-    Documents documents;
     MessageReader reader;
     for (;;) {
         Message request;
         auto forever = std::chrono::steady_clock::now() + std::chrono::hours(24 * 365);
         if (ReadMessage(kRequestFd, reader, request, forever) != ReadResult::Ok) _exit(0);
         if (request.empty() || request[0] == "exit") _exit(0);
-        if (request[0] == "close" && request.size() == 2) {
-            // Answer first: tearing the document down overlaps with the
-            // program's next steps, and the next request waits for it anyway.
-            if (!WriteMessage(kReplyFd, {"ok"})) _exit(0);
-            documents.Close(request[1]);
-            continue;
-        }
-        if (!WriteMessage(kReplyFd, Answer(documents, request))) _exit(0);
+        Message reply = request[0] == "convert" && request.size() == 5
+                            ? Convert(request[1], request[2], request[3], request[4])
+                            : Message{"error", "unknown request"};
+        if (!WriteMessage(kReplyFd, reply)) _exit(0);
     }
 }
