@@ -16,7 +16,7 @@ namespace quillet {
 
 class InputSequence {
 public:
-    static constexpr std::size_t kLookahead = 3;
+    static constexpr std::size_t kLookahead = 1;
 
     // `helpers` false opens every input on the calling thread (used while the
     // reader's debug lines are on, so that they stay in input order).

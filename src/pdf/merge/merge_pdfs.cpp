@@ -33,7 +33,7 @@ bool LoadInputs(PdfMerger& merger, const std::vector<std::u16string>& inputs,
             continue;
         }
         std::u16string title = i < titles.size() && !titles[i].empty() ? titles[i] : TitleFromPath(path);
-        merger.bookmarks.push_back(Bookmark{std::move(title), merger.kids[before].refNum});
+        merger.bookmarks.push_back(Bookmark{std::move(title), merger.kids[before]});
         merger.mergedFiles.push_back(path);
     }
     return !merger.kids.empty();

@@ -26,11 +26,11 @@ PdfObject Catalog(std::int32_t outlineRoot, bool hasOutline) {
     return catalog;
 }
 
-PdfObject PageTreeRoot(const std::vector<PdfObject>& kids) {
+PdfObject PageTreeRoot(const std::vector<std::int32_t>& kids) {
     PdfObject array;
     array.kind = PdfObjectKind::Array;
     array.items.reserve(kids.size());
-    for (const PdfObject& kid : kids) array.items.push_back(MakeReference(kid.refNum));
+    for (std::int32_t kid : kids) array.items.push_back(MakeReference(kid));
     return Dictionary({{"Type", MakeName("Pages")},
                        {"Kids", std::move(array)},
                        {"Count", MakeNumber(static_cast<double>(kids.size()))}});

@@ -108,10 +108,9 @@ const PdfObject& SourceObject(PdfDocument& document, std::int32_t number) {
 }
 
 // Large stream data are moved out of the document's cache into the output
-// instead of being copied. Each object is written at most once per walk, and
-// a walk that writes objects is the last one over its document; dropping the
-// entry from the cache anyway means that a later resolution would read the
-// object afresh from the file rather than see it without its data.
+// instead of being copied, and the entry is dropped from the cache at once
+// (nothing holds on to a stream), so a later resolution would read the object
+// afresh from the file rather than see it without its data.
 std::string TakeStreamData(PdfDocument& document, std::int32_t number) {
     auto cached = document.objectCache.find(number);
     if (cached == document.objectCache.end() || cached->second.kind != PdfObjectKind::Stream) return {};
@@ -196,7 +195,10 @@ std::int32_t CopyIndirectObject(PdfMerger& merger, PdfDocument& document, std::i
 
     // Every object reserved above is now final; they follow one another in
     // number order, so they can be written straight away.
-    for (std::int32_t number : order) WriteCopiedObject(merger, document, number, map);
+    for (std::int32_t number : order) {
+        WriteCopiedObject(merger, document, number, map);
+        merger.written.push_back(number);
+    }
     return result;
 }
 

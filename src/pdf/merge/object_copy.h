@@ -8,6 +8,12 @@
 // data. The walk uses an explicit stack, so long reference chains cannot
 // exhaust the call stack; each object is written to the merger's output as
 // soon as everything it refers to has a number.
+//
+// A written object is never read again by the copy (the map answers for it),
+// so its number goes to merger.written, and the page walk drops those entries
+// from the document's cache once it holds no reference into the cache: the
+// cache then holds little more than the objects of one page. Anything that
+// asks for such an object later gets it read afresh from the file.
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -1,5 +1,6 @@
 // The page-tree walk: intermediate nodes pass their inheritable attributes
 // down, every other dictionary is a page.
+#include <array>
 #include <deque>
 #include <string>
 #include <string_view>
@@ -69,15 +70,17 @@ void AddPage(PdfMerger& merger, PdfDocument& document, const PdfObject& node,
     }
     text.append("/Parent 2 0 R >>");
     merger.objects.WriteObject(text);
-    merger.kids.push_back(MakeReference(number));
+    merger.kids.push_back(number);
 }
 
-// An intermediate node whose kids are being walked. Its Kids array and the
-// inherited values live in the document's cache or inside the walk's root.
+// An intermediate node whose kids are being walked. It holds its own copies
+// of its Kids array and of its inheritable values, so that nothing of the
+// walk points into the document's cache between two pages.
 struct NodeFrame {
-    const PdfObject* kids = nullptr;
+    PdfObject kids;
     std::size_t next = 0;
-    InheritedAttributes inherited{};
+    std::array<PdfObject, kInheritedKeys.size()> values;
+    InheritedAttributes inherited{};  // into `values` of this frame or of an ancestor
     bool onPath = false;
     std::int32_t number = 0;
 };
@@ -91,14 +94,16 @@ public:
         bool result = Enter(root, inherited);
         while (!stack_.empty()) {
             NodeFrame& top = stack_.back();
-            if (top.next >= top.kids->items.size()) {
+            if (top.next >= top.kids.items.size()) {
                 if (top.onPath) path_.erase(top.number);
                 stack_.pop_back();
                 continue;
             }
-            const PdfObject& kid = top.kids->items[top.next++];
+            const PdfObject& kid = top.kids.items[top.next++];
             Enter(kid, top.inherited);  // the deque keeps `top` in place
+            ReleaseCache();
         }
+        ReleaseCache();
         return result;
     }
 
@@ -113,6 +118,7 @@ private:
         if (isReference && path_.contains(value.refNum)) return false;
         const PdfObject& node = ResolveValue(document_, value);
         if (node.kind != PdfObjectKind::Dictionary) return false;
+        if (isReference) merger_.written.push_back(value.refNum);  // the node is read once per visit
         if (!IsIntermediate(node)) {
             AddPage(merger_, document_, node, Inherit(from, node), map_);
             return true;
@@ -120,14 +126,26 @@ private:
         const PdfObject& kids = ResolveValue(document_, *FindEntry(node, "Kids"));
         if (kids.kind != PdfObjectKind::Array) return false;
         NodeFrame& frame = stack_.emplace_back();
-        frame.kids = &kids;
-        frame.inherited = Inherit(from, node);
+        frame.kids = kids;
+        frame.inherited = from;
+        for (std::size_t i = 0; i < kInheritedKeys.size(); ++i)
+            if (const PdfObject* own = FindEntry(node, kInheritedKeys[i])) {
+                frame.values[i] = *own;
+                frame.inherited[i] = &frame.values[i];
+            }
         if (isReference) {
             frame.onPath = true;
             frame.number = value.refNum;
             path_.insert(value.refNum);
         }
         return true;
+    }
+
+    // Drops the objects read or written since the last call from the
+    // document's cache; the walk holds no reference into it at this point.
+    void ReleaseCache() {
+        for (std::int32_t number : merger_.written) document_.objectCache.erase(number);
+        merger_.written.clear();
     }
 
     PdfMerger& merger_;

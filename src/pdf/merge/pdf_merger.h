@@ -19,8 +19,11 @@ struct Bookmark {
 struct PdfMerger {
     // Output objects 3, 4, …: copied objects and pages, written as they become final.
     OutputObjects objects;
-    // One Reference (generation 0) per output page, in merged page order.
-    std::vector<PdfObject> kids;
+    // The output object number of every page, in merged page order.
+    std::vector<std::int32_t> kids;
+    // Source objects written since the page walk last let go of the
+    // document's cache; they are dropped from it then (see object_copy.h).
+    std::vector<std::int32_t> written;
     std::vector<Bookmark> bookmarks;
     std::vector<std::u16string> mergedFiles;
 };

@@ -176,6 +176,16 @@ TEST_F(MergePdfsTest, FailedWritesLeaveNothingBehind) {
     EXPECT_TRUE(result.mergedFiles.empty());
     EXPECT_FALSE(PathPresent(folder + u"no"));
 
+    // A write that fails at the last step (here the rename onto a folder)
+    // leaves no temporary file and changes nothing.
+    std::u16string occupied = folder + u"occupied.pdf";
+    ASSERT_EQ(::mkdir(NativePath(occupied).c_str(), 0700), 0);
+    ASSERT_TRUE(WriteFileReplacing(occupied + u"/keep", "kept"));
+    EXPECT_EQ(MergePdfs({a}, {}, occupied, result), MergeStatus::WriteFailed);
+    EXPECT_EQ(Read(occupied + u"/keep"), "kept");
+    EXPECT_EQ(ListFolder(folder).size(), 2u);
+    RemoveTree(occupied);
+
     // The output may never replace an input.
     std::string before = Read(a);
     EXPECT_EQ(MergePdfs({a}, {}, a, result), MergeStatus::WriteFailed);

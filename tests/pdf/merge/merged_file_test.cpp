@@ -18,7 +18,7 @@ TEST(MergedFile, LayoutOfOnePageWithOneBookmarkByteForByte) {
     PdfMerger merger;
     AddObject(merger, "<</Length 5 >>\nstream\nBT ET\nendstream");
     AddObject(merger, "<</Type /Page /MediaBox [0 0 612 792] /Contents 3 0 R /Parent 2 0 R >>");
-    merger.kids.push_back(MakeReference(4));
+    merger.kids.push_back(4);
     merger.bookmarks.push_back(Bookmark{u"ab", 4});
 
     std::string expected = std::string(kHeader) +
@@ -45,7 +45,7 @@ TEST(MergedFile, OutlineLinksAndTitlesOfSeveralBookmarks) {
     AddObject(merger, "<</Type /Page /Parent 2 0 R >>");
     AddObject(merger, "<</Type /Page /Parent 2 0 R >>");
     AddObject(merger, "<</Type /Page /Parent 2 0 R >>");
-    for (int number : {3, 4, 5}) merger.kids.push_back(MakeReference(number));
+    for (int number : {3, 4, 5}) merger.kids.push_back(number);
     // A surrogate pair passes through as two code units, high byte first.
     merger.bookmarks = {Bookmark{u"甲", 3}, Bookmark{u"", 4}, Bookmark{u"\U0001F600", 5}};
     std::string file = BuildMergedFile(merger);
@@ -68,7 +68,7 @@ TEST(MergedFile, OffsetsMatchTheObjectsAcrossLargeObjects) {
     AddObject(merger, "<</A 1 >>");
     AddObject(merger, "<</Length 9437184 >>\nstream\n" + big + "\nendstream");
     AddObject(merger, "<</Type /Page /Parent 2 0 R >>");
-    merger.kids.push_back(MakeReference(5));
+    merger.kids.push_back(5);
     std::string file = BuildMergedFile(merger);
 
     std::size_t xref = file.rfind("xref\n0 6\n");
@@ -88,7 +88,7 @@ TEST(MergedFile, OffsetsMatchTheObjectsAcrossLargeObjects) {
 TEST(MergedFile, NoBookmarksGivesNoOutline) {
     PdfMerger merger;
     AddObject(merger, "<</Type /Page /Parent 2 0 R >>");
-    merger.kids.push_back(MakeReference(3));
+    merger.kids.push_back(3);
     std::string file = BuildMergedFile(merger);
     EXPECT_NE(file.find("1 0 obj\n<</Type /Catalog /Pages 2 0 R >>\nendobj\n"), std::string::npos);
     EXPECT_NE(file.find("xref\n0 4\n"), std::string::npos);

@@ -32,8 +32,8 @@ Collected Collect(const std::string& file) {
     for (const std::string& buffer : merger.objects.Segments()) result.written += buffer;
     // Object i + 3 runs from offsets[i] to the next offset: "N 0 obj\n", body, "\nendobj\n".
     const std::vector<std::int64_t>& offsets = merger.objects.Offsets();
-    for (const PdfObject& kid : merger.kids) {
-        std::size_t i = static_cast<std::size_t>(kid.refNum - 3);
+    for (std::int32_t kid : merger.kids) {
+        std::size_t i = static_cast<std::size_t>(kid - 3);
         std::size_t start = static_cast<std::size_t>(offsets[i]);
         std::size_t end = i + 1 < offsets.size() ? static_cast<std::size_t>(offsets[i + 1]) : result.written.size();
         std::size_t body = result.written.find('\n', start) + 1;
