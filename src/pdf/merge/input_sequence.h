@@ -1,8 +1,13 @@
 #pragma once
 // Opens the inputs of a merge in order. While one input is being copied, the
-// next few are read and opened on helper threads, and the input finished
-// before is destroyed there, so that file reading and freeing overlap the
-// copying. At most kLookahead + 1 documents are alive at a time.
+// next kLookahead are read and opened on helper threads, and the input
+// finished before is destroyed there, so that file reading and freeing
+// overlap the copying. Besides the one being copied, at most kLookahead
+// documents are being opened and one is being destroyed.
+//
+// Opening records nothing in the merge log while debugging is off, which is
+// what makes it safe on a helper thread; with debugging on, the merger opens
+// every input on its own thread.
 #include <cstddef>
 #include <deque>
 #include <memory>

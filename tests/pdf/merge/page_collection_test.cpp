@@ -87,6 +87,26 @@ TEST(CollectPages, WhatCountsAsAPage) {
     EXPECT_EQ(c.pages[3], c.pages[0]);
 }
 
+// References from copied material to pages and to page-tree nodes copy those
+// as ordinary objects; the walk itself goes on over the tree unchanged.
+TEST(CollectPages, ReferencesIntoThePageTreeAreCopiedAsObjects) {
+    Collected c = Collect({
+        {1, "<< /Type /Catalog /Pages 2 0 R >>"},
+        {2, "<< /Type /Pages /Kids [3 0 R 4 0 R] >>"},
+        {3, "<< /Type /Page /Parent 2 0 R /Annots [<< /P 4 0 R >>] /Tree 2 0 R >>"},
+        {4, "<< /Type /Page /Parent 2 0 R /Marker 4 >>"},
+    });
+    ASSERT_EQ(c.pages.size(), 2u);
+    // Page 3 pulls in page 4 (output 3) and the tree root 2 (output 4), which
+    // in turn pulls in page 3 itself as an ordinary object (output 5).
+    EXPECT_EQ(c.pages[0], "<</Type /Page /Annots [<</P 3 0 R >>] /Tree 4 0 R /Parent 2 0 R >>");
+    EXPECT_EQ(ObjectBody("\n" + c.written, 3), "<</Type /Page /Marker 4 >>");
+    EXPECT_EQ(ObjectBody("\n" + c.written, 4), "<</Type /Pages /Kids [5 0 R 3 0 R] >>");
+    EXPECT_EQ(ObjectBody("\n" + c.written, 5), "<</Type /Page /Annots [<</P 3 0 R >>] /Tree 4 0 R >>");
+    // The walk then reaches page 4 as a page of the tree: a new object.
+    EXPECT_EQ(c.pages[1], "<</Type /Page /Marker 4 /Parent 2 0 R >>");
+}
+
 TEST(CollectPages, TrailerWithoutRootFindsTheCatalog) {
     Collected c = Collect({{1, "<< /Type /Pages /Kids [3 0 R] >>"},
                            {2, "<< /Type /Catalog /Pages 1 0 R >>"},
