@@ -7,9 +7,12 @@
 #include <QImageReader>
 
 #include <algorithm>
+#include <condition_variable>
+#include <functional>
 #include <limits>
 #include <mutex>
 #include <new>
+#include <thread>
 
 #include "platform/image/qt_decoder_api.h"
 #include "platform/image/white_composite.h"
@@ -17,6 +20,56 @@
 namespace {
 
 using namespace quillet;
+
+// Every Qt call of the module runs on this one thread, started on first use
+// and kept until the process ends.
+//
+// Without a Qt application object, Qt takes the first thread that uses it for
+// its main thread and keeps its plugin loader and plugin objects there until
+// exit. Were that a conversion worker, which ends with its job, those objects
+// would be left pointing at the worker's freed thread data and the process
+// would corrupt its heap on exit. This thread never ends, so the objects stay
+// valid, and no worker ever becomes Qt's thread. It is detached on purpose
+// and its object never destroyed: both live exactly as long as the process.
+class QtThread {
+public:
+    static QtThread& Instance() {
+        static QtThread* thread = new QtThread;
+        return *thread;
+    }
+
+    // Runs `task` on the Qt thread and returns its result; one task at a time.
+    int Run(const std::function<int()>& task) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        idle_.wait(lock, [this] { return task_ == nullptr; });
+        task_ = &task;
+        done_ = false;
+        wake_.notify_one();
+        finished_.wait(lock, [this] { return done_; });
+        task_ = nullptr;
+        idle_.notify_one();
+        return result_;
+    }
+
+private:
+    QtThread() { std::thread([this] { Loop(); }).detach(); }
+
+    void Loop() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return task_ != nullptr && !done_; });
+            result_ = (*task_)();
+            done_ = true;
+            finished_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_, finished_, idle_;
+    const std::function<int()>* task_ = nullptr;
+    bool done_ = false;
+    int result_ = 0;
+};
 
 // Formats whiteRgbRow reads directly; anything else (palette, 1-bit, 16-bit,
 // float) is converted once by Qt to 8-bit (A)RGB with straight alpha.
@@ -35,10 +88,9 @@ bool IsDirectFormat(QImage::Format f) {
     }
 }
 
-int Decode(const char* data, std::size_t size, int allocationLimitMiB, void** handle, int* width, int* height) {
-    static std::once_flag once;
-    std::call_once(once, [allocationLimitMiB] { QImageReader::setAllocationLimit(allocationLimitMiB); });
-    *handle = nullptr;
+int DecodeOnQtThread(const char* data, std::size_t size, int allocationLimitMiB, void** handle, int* width,
+                     int* height) {
+    QImageReader::setAllocationLimit(allocationLimitMiB);
     if (size == 0 || size > static_cast<std::size_t>(std::numeric_limits<qsizetype>::max())) return 0;
     try {
         QByteArray bytes = QByteArray::fromRawData(data, static_cast<qsizetype>(size));
@@ -67,6 +119,14 @@ int Decode(const char* data, std::size_t size, int allocationLimitMiB, void** ha
     }
 }
 
+int Decode(const char* data, std::size_t size, int allocationLimitMiB, void** handle, int* width, int* height) {
+    *handle = nullptr;
+    return QtThread::Instance().Run(
+        [&] { return DecodeOnQtThread(data, size, allocationLimitMiB, handle, width, height); });
+}
+
+// Reading rows and freeing the image touch only the image's memory, which any
+// thread may do.
 void WhiteRgbRow(const void* handle, int y, std::uint8_t* rgb) {
     const QImage& img = *static_cast<const QImage*>(handle);
     const std::size_t w = static_cast<std::size_t>(img.width());
