@@ -41,10 +41,34 @@ double ConvertNumber(const char* begin, const char* end) {
         negative = *begin == '-';
         ++begin;
     }
+    // Plain integers of up to 15 digits are exact in a double: the common
+    // case, converted directly.
+    if (end - begin <= 15) {
+        std::int64_t integer = 0;
+        const char* p = begin;
+        while (p < end && *p != '.') integer = integer * 10 + (*p++ - '0');
+        if (p == end) {
+            const double value = static_cast<double>(integer);
+            return negative ? -value : value;
+        }
+    }
     double value = 0.0;
     auto result = std::from_chars(begin, end, value, std::chars_format::fixed);
     if (result.ec != std::errc() || !std::isfinite(value)) return 0.0;
     return negative ? -value : value;
+}
+
+// Gives `object` its initial value without building a temporary.
+void ClearObject(PdfObject& object) {
+    object.kind = PdfObjectKind::Null;
+    object.boolValue = false;
+    object.number = 0.0;
+    object.text.clear();
+    object.items.clear();
+    object.entries.clear();
+    object.refNum = 0;
+    object.refGen = 0;
+    object.streamData.clear();
 }
 
 }  // namespace
@@ -166,7 +190,7 @@ bool PdfLexer::ReadDictionaryAt(PdfObject& dict, int depth) {
     if (!LookingAt("<<")) return false;
     if (depth >= kMaxNestingDepth) return false;
     pos += 2;
-    dict = PdfObject();
+    ClearObject(dict);
     dict.kind = PdfObjectKind::Dictionary;
     for (;;) {
         SkipWhitespace();
@@ -175,17 +199,17 @@ bool PdfLexer::ReadDictionaryAt(PdfObject& dict, int depth) {
             return true;
         }
         if (pos >= size || data[pos] != '/') return false;
-        DictEntry entry;
+        // Filled in place; on failure the whole dictionary is dropped anyway.
+        DictEntry& entry = dict.entries.emplace_back();
         ReadName(entry.key);
         if (!ReadObjectAt(entry.value, depth + 1)) return false;
-        dict.entries.push_back(std::move(entry));
     }
 }
 
 bool PdfLexer::ReadObjectAt(PdfObject& object, int depth) {
     SkipWhitespace();
     if (pos >= size) return false;
-    object = PdfObject();
+    ClearObject(object);
     switch (data[pos]) {
     case '(':
         object.kind = PdfObjectKind::String;
@@ -208,9 +232,7 @@ bool PdfLexer::ReadObjectAt(PdfObject& object, int depth) {
                 ++pos;
                 return true;
             }
-            PdfObject item;
-            if (!ReadObjectAt(item, depth + 1)) return false;
-            object.items.push_back(std::move(item));
+            if (!ReadObjectAt(object.items.emplace_back(), depth + 1)) return false;
         }
     }
     case 't':

@@ -28,6 +28,7 @@ public:
     bool ReadName(std::string& name);
     bool ReadLiteralString(std::string& bytes);
     bool ReadHexString(std::string& bytes);
+    // On failure these leave a partial value behind; callers drop it.
     bool ReadDictionary(PdfObject& dict);
     bool ReadObject(PdfObject& object);
 
