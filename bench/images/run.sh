@@ -13,7 +13,7 @@ data="$root/bench/out/images"
 runs="${RUNS:-7}"
 
 need=()
-for tool in img2pdf:img2pdf /usr/bin/time:time; do
+for tool in img2pdf:img2pdf /usr/bin/time:time bc:bc; do
   command -v "${tool%%:*}" >/dev/null || need+=("${tool#*:}")
 done
 /usr/bin/python3 -c "import PIL" 2>/dev/null || need+=(python3-pil)
