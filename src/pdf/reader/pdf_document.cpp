@@ -154,7 +154,7 @@ bool PdfDocument::OpenBytes(std::string fileBytes) {
 }
 
 bool PdfDocument::ParseBudgetLeft() const {
-    return parsedBytes <= kParseBudgetBaseBytes + 8 * (bytes.size() + decodedBytes);
+    return parsedBytes <= kParseBudgetBaseBytes + 16 * (bytes.size() + decodedBytes);
 }
 
 PdfObject PdfDocument::ResolveObject(std::int32_t objectNumber) {

@@ -38,9 +38,10 @@ struct DecodedObjectStream {
 inline constexpr std::uint64_t kDecodeBudgetBytes = 1ull << 30;
 
 // Object syntax read per document (indirect objects, objects inside object
-// streams, stream data) is limited to this many bytes plus 8 times the file
+// streams, stream data) is limited to this many bytes plus 16 times the file
 // and decoded sizes; past it reads fail as if the object were unreadable.
-// Honest files read each byte a few times at most; overlapping objects of a
+// Honest files read each byte a few times at most (objects dropped from
+// `objectCache` and read again count again); overlapping objects of a
 // hostile file (thousands of headers inside one unterminated string) would
 // otherwise cost quadratic time and memory.
 inline constexpr std::uint64_t kParseBudgetBaseBytes = 64ull << 20;
@@ -60,6 +61,9 @@ struct XrefSubsection {
     std::int32_t count = 0;
 };
 
+// A document touches no process-wide state except the debug lines of the
+// merge log (LogDebug, only while mergeDebug is on), so with debugging off
+// separate documents may be opened on separate threads.
 class PdfDocument {
 public:
     // Reads and opens the file; on failure `error` holds the reason.
@@ -74,9 +78,10 @@ public:
     // cannot be read). Each number is read at most once; results are cached.
     PdfObject ResolveObject(std::int32_t objectNumber);
     // The same object without the copy: a reference to the entry in
-    // `objectCache`. It stays valid until RebuildByScanning or another Open
-    // empties the cache, or the document is destroyed; later resolutions never
-    // move it. Use it to read or serialize big streams without copying them.
+    // `objectCache`. It stays valid until the entry is erased (RebuildByScanning
+    // and Open empty the cache) or the document is destroyed; later
+    // resolutions never move it. Use it to read or serialize big streams
+    // without copying them.
     const PdfObject& ResolveObjectRef(std::int32_t objectNumber);
 
     // Follows at most 9 references from depth 1 (every caller passes 1).
