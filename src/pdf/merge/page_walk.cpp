@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "pdf/merge/object_copy.h"
@@ -13,17 +14,24 @@
 namespace quillet {
 namespace {
 
-// Node visits allowed in one walk. Every node of an honest tree is listed
-// somewhere in the file with at least a few bytes, so this bound is never met
-// by one; it stops trees that share subtrees over and over (a few objects that
-// would expand to billions of pages).
-std::uint64_t VisitBudget(const PdfDocument& document) { return 65536 + document.bytes.size() / 4; }
+// The work one walk may do, in units of one node visit, 16 entries of a node
+// looked through or 64 bytes of page dictionary written. An honest tree lists every node somewhere in the file
+// with at least a few bytes, and its pages' dictionaries come from the file,
+// so it never meets this bound; it stops trees that share subtrees over and
+// over (a few objects that would expand to billions of pages).
+std::uint64_t WalkBudget(const PdfDocument& document) { return 65536 + document.bytes.size() / 4; }
+constexpr std::size_t kBytesPerUnit = 64;
+constexpr std::size_t kEntriesPerUnit = 16;
 
-// The node or Kids value itself, or the object it leads to in the document's
-// cache, which stays in place for the whole walk.
-const PdfObject& ResolveValue(PdfDocument& document, const PdfObject& value) {
-    if (value.kind != PdfObjectKind::Reference) return value;
-    return document.DereferenceRef(document.ResolveObjectRef(value.refNum), 1);
+// Resolves a node or Kids value as the walk does (a Reference and then up to
+// nine more), noting the numbers of the objects it went through.
+const PdfObject& ResolveValue(PdfDocument& document, const PdfObject& value, std::vector<std::int32_t>& chain) {
+    const PdfObject* current = &value;
+    for (int hop = 0; hop < 10 && current->kind == PdfObjectKind::Reference; ++hop) {
+        chain.push_back(current->refNum);
+        current = &document.ResolveObjectRef(current->refNum);
+    }
+    return *current;
 }
 
 bool IsIntermediate(const PdfObject& node) {
@@ -44,8 +52,9 @@ InheritedAttributes Inherit(const InheritedAttributes& from, const PdfObject& no
 // dropped by the copy like every "Parent"), then each inherited attribute the
 // node does not carry itself, in key order, then "Parent" 2 0 R. It is
 // written straight from the source values, without building a copy.
-void AddPage(PdfMerger& merger, PdfDocument& document, const PdfObject& node,
-             const InheritedAttributes& inherited, ObjectNumberMap& map) {
+// Returns the length of the page's dictionary.
+std::size_t AddPage(PdfMerger& merger, PdfDocument& document, const PdfObject& node,
+                    const InheritedAttributes& inherited, ObjectNumberMap& map) {
     struct Entry {
         std::string_view key;
         const PdfObject* value;
@@ -71,68 +80,72 @@ void AddPage(PdfMerger& merger, PdfDocument& document, const PdfObject& node,
     text.append("/Parent 2 0 R >>");
     merger.objects.WriteObject(text);
     merger.kids.push_back(number);
+    return text.size();
 }
 
-// An intermediate node whose kids are being walked. It holds its own copies
-// of its Kids array and of its inheritable values, so that nothing of the
-// walk points into the document's cache between two pages.
+// An intermediate node whose kids are being walked. Its Kids array and the
+// inherited values it passes down live in the document's cache (or in the
+// walk's root value); the objects they live in are pinned, so that they stay
+// in the cache while the frame exists.
 struct NodeFrame {
-    PdfObject kids;
+    const PdfObject* kids = nullptr;
     std::size_t next = 0;
-    std::array<PdfObject, kInheritedKeys.size()> values;
-    InheritedAttributes inherited{};  // into `values` of this frame or of an ancestor
+    InheritedAttributes inherited{};
     bool onPath = false;
     std::int32_t number = 0;
+    std::vector<std::int32_t> pins;  // the objects the node and its Kids were read from
 };
 
 class PageWalk {
 public:
     PageWalk(PdfMerger& merger, PdfDocument& document, ObjectNumberMap& map)
-        : merger_(merger), document_(document), map_(map), budget_(VisitBudget(document)) {}
+        : merger_(merger), document_(document), map_(map), budget_(WalkBudget(document)) {}
 
     bool Run(const PdfObject& root, const InheritedAttributes& inherited) {
         bool result = Enter(root, inherited);
+        ReleaseCache();
         while (!stack_.empty()) {
             NodeFrame& top = stack_.back();
-            if (top.next >= top.kids.items.size()) {
-                if (top.onPath) path_.erase(top.number);
-                stack_.pop_back();
+            if (top.next >= top.kids->items.size()) {
+                Pop();
                 continue;
             }
-            const PdfObject& kid = top.kids.items[top.next++];
+            const PdfObject& kid = top.kids->items[top.next++];
             Enter(kid, top.inherited);  // the deque keeps `top` in place
             ReleaseCache();
         }
-        ReleaseCache();
         return result;
     }
 
 private:
+    void Charge(std::uint64_t units) { budget_ = units < budget_ ? budget_ - units : 0; }
+
     // Visits one node: a page is added at once, an intermediate node is
     // pushed so that its kids are walked in order.
     bool Enter(const PdfObject& value, const InheritedAttributes& from) {
         if (budget_ == 0) return false;
-        --budget_;
+        Charge(1);
         // A reference back to a node on the current path is a cycle: it contributes nothing.
         bool isReference = value.kind == PdfObjectKind::Reference;
         if (isReference && path_.contains(value.refNum)) return false;
-        const PdfObject& node = ResolveValue(document_, value);
+        std::vector<std::int32_t> chain;
+        const PdfObject& node = ResolveValue(document_, value, chain);
         if (node.kind != PdfObjectKind::Dictionary) return false;
-        if (isReference) merger_.written.push_back(value.refNum);  // the node is read once per visit
+        Charge(node.entries.size() / kEntriesPerUnit);
         if (!IsIntermediate(node)) {
-            AddPage(merger_, document_, node, Inherit(from, node), map_);
+            std::size_t written = AddPage(merger_, document_, node, Inherit(from, node), map_);
+            Charge(written / kBytesPerUnit);
+            // A page is read afresh when it is met again.
+            merger_.written.insert(merger_.written.end(), chain.begin(), chain.end());
             return true;
         }
-        const PdfObject& kids = ResolveValue(document_, *FindEntry(node, "Kids"));
+        const PdfObject& kids = ResolveValue(document_, *FindEntry(node, "Kids"), chain);
         if (kids.kind != PdfObjectKind::Array) return false;
         NodeFrame& frame = stack_.emplace_back();
-        frame.kids = kids;
-        frame.inherited = from;
-        for (std::size_t i = 0; i < kInheritedKeys.size(); ++i)
-            if (const PdfObject* own = FindEntry(node, kInheritedKeys[i])) {
-                frame.values[i] = *own;
-                frame.inherited[i] = &frame.values[i];
-            }
+        frame.kids = &kids;
+        frame.inherited = Inherit(from, node);
+        frame.pins = std::move(chain);
+        for (std::int32_t number : frame.pins) ++pinned_[number];
         if (isReference) {
             frame.onPath = true;
             frame.number = value.refNum;
@@ -141,10 +154,20 @@ private:
         return true;
     }
 
+    void Pop() {
+        NodeFrame& top = stack_.back();
+        if (top.onPath) path_.erase(top.number);
+        for (std::int32_t number : top.pins)
+            if (--pinned_[number] == 0) pinned_.erase(number);
+        stack_.pop_back();
+    }
+
     // Drops the objects read or written since the last call from the
-    // document's cache; the walk holds no reference into it at this point.
+    // document's cache, except those a frame still points into. Nothing else
+    // of the walk refers to the cache at this point.
     void ReleaseCache() {
-        for (std::int32_t number : merger_.written) document_.objectCache.erase(number);
+        for (std::int32_t number : merger_.written)
+            if (!pinned_.contains(number)) document_.objectCache.erase(number);
         merger_.written.clear();
     }
 
@@ -154,6 +177,7 @@ private:
     std::uint64_t budget_;
     std::deque<NodeFrame> stack_;
     std::unordered_set<std::int32_t> path_;  // object numbers of the intermediate nodes on the path
+    std::unordered_map<std::int32_t, int> pinned_;
 };
 
 }  // namespace

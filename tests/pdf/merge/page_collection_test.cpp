@@ -153,6 +153,33 @@ TEST(CollectPages, SharedSubtreesCannotExpandWithoutBound) {
     EXPECT_LT(c.pages.size(), 70000u);
 }
 
+// Pages and nodes listed over and over cannot make the walk's work grow
+// with the product of their size and their count.
+TEST(CollectPages, RepeatedLargeNodesAreBounded) {
+    std::string junk, keys, kids;
+    for (int i = 0; i < 20000; ++i) {
+        junk += std::to_string(i) + " ";
+        keys += "/K" + std::to_string(i) + " 1 ";
+        kids += "3 0 R ";
+    }
+    const struct {
+        const char* name;
+        std::string node;
+    } cases[] = {
+        {"a page with a large array", "<< /Type /Page /Junk [" + junk + "] >>"},
+        {"a page with many keys", "<< /Type /Page " + keys + ">>"},
+        {"an empty node with many keys", "<< /Type /Pages /Kids [] " + keys + ">>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Collected result = Collect({{1, "<< /Type /Catalog /Pages 2 0 R >>"},
+                                    {2, "<< /Type /Pages /Kids [" + kids + "] >>"},
+                                    {3, c.node}});
+        EXPECT_LT(result.pages.size(), 2000u);
+        EXPECT_LT(result.written.size(), 64u << 20);
+    }
+}
+
 std::u16string Line(const char16_t* format, std::initializer_list<FormatArg> args) {
     return FormatBounded(2047, format, args);
 }
