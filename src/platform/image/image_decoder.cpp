@@ -24,14 +24,19 @@ std::string ExecutableFolder() {
     return path.substr(0, path.find_last_of('/') + 1);
 }
 
-// The module is looked for beside the program, then where the build put it.
-// It stays loaded until the process ends.
+// The module is looked for beside the program, then in the installed library
+// folder, then where the build put it. It stays loaded until the process ends.
 const QuilletQtDecoderApi* LoadApi() {
     static const QuilletQtDecoderApi* api = nullptr;
     static std::once_flag once;
     std::call_once(once, [] {
         std::vector<std::string> candidates;
-        if (std::string folder = ExecutableFolder(); !folder.empty()) candidates.push_back(folder + kQtDecoderModuleName);
+        if (std::string folder = ExecutableFolder(); !folder.empty()) {
+            candidates.push_back(folder + kQtDecoderModuleName);
+#ifdef QUILLET_IMAGE_MODULE_FROM_BIN
+            candidates.push_back(folder + QUILLET_IMAGE_MODULE_FROM_BIN + "/" + kQtDecoderModuleName);
+#endif
+        }
 #ifdef QUILLET_IMAGE_MODULE_PATH
         candidates.push_back(QUILLET_IMAGE_MODULE_PATH);
 #endif
