@@ -15,11 +15,12 @@ namespace quillet {
 namespace {
 
 // The work one walk may do, in units of one node visit, 16 entries of a node
-// looked through or 64 bytes of page dictionary written. An honest tree lists every node somewhere in the file
-// with at least a few bytes, and its pages' dictionaries come from the file,
-// so it never meets this bound; it stops trees that share subtrees over and
-// over (a few objects that would expand to billions of pages).
-std::uint64_t WalkBudget(const PdfDocument& document) { return 65536 + document.bytes.size() / 4; }
+// looked through or 64 bytes of page dictionary written: at least a million
+// (64 MiB of page dictionaries), more for larger files. An honest tree lists
+// every node somewhere in the file with at least a few bytes, so it does not
+// come near this bound; it stops trees that share subtrees over and over (a
+// few objects that would expand to billions of pages).
+std::uint64_t WalkBudget(const PdfDocument& document) { return (1u << 20) + document.bytes.size() / 4; }
 constexpr std::size_t kBytesPerUnit = 64;
 constexpr std::size_t kEntriesPerUnit = 16;
 
@@ -135,8 +136,10 @@ private:
         if (!IsIntermediate(node)) {
             std::size_t written = AddPage(merger_, document_, node, Inherit(from, node), map_);
             Charge(written / kBytesPerUnit);
-            // A page is read afresh when it is met again.
-            merger_.written.insert(merger_.written.end(), chain.begin(), chain.end());
+            // A page is let go after its first visit; one listed again is
+            // read once more and then kept.
+            if (isReference && pagesLetGo_.insert(value.refNum).second)
+                merger_.written.insert(merger_.written.end(), chain.begin(), chain.end());
             return true;
         }
         const PdfObject& kids = ResolveValue(document_, *FindEntry(node, "Kids"), chain);
@@ -178,6 +181,7 @@ private:
     std::deque<NodeFrame> stack_;
     std::unordered_set<std::int32_t> path_;  // object numbers of the intermediate nodes on the path
     std::unordered_map<std::int32_t, int> pinned_;
+    std::unordered_set<std::int32_t> pagesLetGo_;
 };
 
 }  // namespace

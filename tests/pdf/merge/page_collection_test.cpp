@@ -150,7 +150,7 @@ TEST(CollectPages, SharedSubtreesCannotExpandWithoutBound) {
     Collected c = Collect(objects);
     EXPECT_TRUE(c.found);
     EXPECT_GT(c.pages.size(), 1000u);
-    EXPECT_LT(c.pages.size(), 70000u);
+    EXPECT_LT(c.pages.size(), 1100000u);
 }
 
 // Pages and nodes listed over and over cannot make the walk's work grow
@@ -172,11 +172,14 @@ TEST(CollectPages, RepeatedLargeNodesAreBounded) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Collected result = Collect({{1, "<< /Type /Catalog /Pages 2 0 R >>"},
-                                    {2, "<< /Type /Pages /Kids [" + kids + "] >>"},
-                                    {3, c.node}});
-        EXPECT_LT(result.pages.size(), 2000u);
-        EXPECT_LT(result.written.size(), 64u << 20);
+        PdfDocument document;
+        ASSERT_TRUE(document.OpenBytes(BuildTestPdf({{1, "<< /Type /Catalog /Pages 2 0 R >>"},
+                                                     {2, "<< /Type /Pages /Kids [" + kids + "] >>"},
+                                                     {3, c.node}})));
+        PdfMerger merger;
+        CollectDocumentPages(merger, document, u"in.pdf");
+        EXPECT_LT(merger.kids.size(), 20000u);
+        EXPECT_LT(merger.objects.ByteCount(), 80 << 20);
     }
 }
 
