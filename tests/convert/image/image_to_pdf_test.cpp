@@ -307,6 +307,8 @@ TEST_F(ImageToPdfTest, FailuresGiveTheirTextAndLeaveNoFile) {
     test::PatchJpegFrame(twelveBit, 0xC1, 12);
     std::string lossless = MakeJpeg(Jpeg());
     test::PatchJpegFrame(lossless, 0xC3);
+    std::string hierarchical = MakeJpeg(Jpeg());
+    test::PatchJpegFrame(hierarchical, 0xC5);
     std::string hugeJpeg = MakeJpeg(Jpeg());
     test::PatchJpegFrame(hugeJpeg, 0xC0, -1, 60000, 60000);
     std::string hugeBmp = test::MakeBmp(PatternImage(2, 2), 0, 0);
@@ -324,6 +326,8 @@ TEST_F(ImageToPdfTest, FailuresGiveTheirTextAndLeaveNoFile) {
         {u"cut before its directory.tif", tiff.substr(0, tiff.size() * 9 / 10)},
         {u"twelve bit.jpg", twelveBit},
         {u"lossless.jpg", lossless},
+        {u"hierarchical.jpg", hierarchical},
+        {u"two components.jpg", MakeJpeg(Jpeg(2))},
         {u"huge.png", test::AssemblePng(100000, 100000, 8, 2, "x")},
         {u"huge jpeg.png", hugeJpeg},
         {u"huge.bmp", hugeBmp},
