@@ -16,7 +16,7 @@
 namespace quillet {
 namespace {
 
-using test::JpegSpec;
+using test::JpegOptions;
 using test::MakeJpeg;
 using test::PatternImage;
 
@@ -30,8 +30,8 @@ QImage Decode(const std::string& bytes) {
     return image.convertToFormat(QImage::Format_RGB32);
 }
 
-JpegSpec Jpeg(int components = 3, int width = 24, int height = 16) {
-    JpegSpec s;
+JpegOptions Jpeg(int components = 3, int width = 24, int height = 16) {
+    JpegOptions s;
     s.components = components;
     s.width = width;
     s.height = height;
@@ -80,7 +80,7 @@ protected:
 TEST_F(ImageToPdfTest, EmbedsJpegFilesByteForByte) {
     std::string extended = MakeJpeg(Jpeg());
     test::PatchJpegFrame(extended, 0xC1);
-    JpegSpec progressive = Jpeg();
+    JpegOptions progressive = Jpeg();
     progressive.progressive = true;
     struct Case {
         const char16_t* name;
@@ -137,7 +137,7 @@ TEST_F(ImageToPdfTest, AdobeCmykJpegShowsItsColoursNotTheirNegative) {
     EXPECT_LE(qGray(poppler.pixel(24, 8)), 64) << "full black";
 
     // Without the Adobe marker the samples are plain CMYK and get no decode array.
-    JpegSpec plain = Jpeg(4);
+    JpegOptions plain = Jpeg(4);
     plain.adobeMarker = false;
     Result p = Convert(u"plain-cmyk.jpg", MakeJpeg(plain));
     ASSERT_TRUE(p.ok);
@@ -191,7 +191,7 @@ TEST_F(ImageToPdfTest, ReencodesEverythingElseToExactlyTheFlattenedPixels) {
         if (k % 3 == 0) gifFirst.setPixel(k % 21, k / 21, gifColours[0]);
     }
     const std::string jpeg = MakeJpeg(Jpeg(3, 21, 13));
-    JpegSpec arithmeticSpec = Jpeg(3, 21, 13);
+    JpegOptions arithmeticSpec = Jpeg(3, 21, 13);
     arithmeticSpec.arithmetic = true;
     const std::string arithmetic = MakeJpeg(arithmeticSpec);
     const std::string mismatched = MismatchedJpeg();
@@ -254,14 +254,14 @@ TEST_F(ImageToPdfTest, PageSizeFollowsTheStoredResolution) {
         return test::MakePng(pattern, &chunk);
     };
     auto jfif = [](int unit, int x, int y) {
-        JpegSpec s = Jpeg(3, 40, 30);
+        JpegOptions s = Jpeg(3, 40, 30);
         s.densityUnit = unit;
         s.xDensity = x;
         s.yDensity = y;
         return MakeJpeg(s);
     };
     auto exif = [](std::uint32_t xNum, std::uint32_t xDen, std::uint32_t yNum) {
-        JpegSpec s = Jpeg(3, 40, 30);
+        JpegOptions s = Jpeg(3, 40, 30);
         s.jfif = false;
         s.exif = test::MakeExif(false, xNum, xDen, yNum, 1, 2);
         return MakeJpeg(s);

@@ -81,7 +81,7 @@ TEST(JpegFrameScanTest, OnlyHuffmanSequentialOrProgressive8BitFramesAreEmbeddabl
 
 TEST(JpegPassthroughTest, EmbedsOnlyWhenTheFrameStatesTheDecodedSize) {
     test::TempFolder folder;
-    const std::string jpeg = test::MakeJpeg(test::JpegSpec{});  // 24 x 16
+    const std::string jpeg = test::MakeJpeg(test::JpegOptions{});  // 24 x 16
     const std::u16string input = folder.Write(u"in.jpg", jpeg);
     struct Case {
         int width;

@@ -25,10 +25,10 @@ QImage Rows(const DecodedImage& image) {
 std::string Png(QImage image) { return test::EncodeWithQt(image, "png"); }
 
 std::string Jpeg(int width, int height) {
-    test::JpegSpec spec;
-    spec.width = width;
-    spec.height = height;
-    return test::MakeJpeg(spec);
+    test::JpegOptions options;
+    options.width = width;
+    options.height = height;
+    return test::MakeJpeg(options);
 }
 
 // The decoder runs on the conversion worker's thread, and the command-line

@@ -122,7 +122,7 @@ std::string EncodeWithQt(const QImage& image, const char* format) {
     return bytes.toStdString();
 }
 
-std::string MakeJpeg(const JpegSpec& spec) {
+std::string MakeJpeg(const JpegOptions& options) {
     jpeg_compress_struct c;
     jpeg_error_mgr errors;
     c.err = jpeg_std_error(&errors);
@@ -130,41 +130,41 @@ std::string MakeJpeg(const JpegSpec& spec) {
     unsigned char* memory = nullptr;
     unsigned long size = 0;
     jpeg_mem_dest(&c, &memory, &size);
-    c.image_width = static_cast<JDIMENSION>(spec.width);
-    c.image_height = static_cast<JDIMENSION>(spec.height);
-    c.input_components = spec.components;
-    c.in_color_space = spec.components == 1   ? JCS_GRAYSCALE
-                       : spec.components == 3 ? JCS_RGB
-                       : spec.components == 4 ? JCS_CMYK
+    c.image_width = static_cast<JDIMENSION>(options.width);
+    c.image_height = static_cast<JDIMENSION>(options.height);
+    c.input_components = options.components;
+    c.in_color_space = options.components == 1   ? JCS_GRAYSCALE
+                       : options.components == 3 ? JCS_RGB
+                       : options.components == 4 ? JCS_CMYK
                                               : JCS_UNKNOWN;
     jpeg_set_defaults(&c);
-    if (spec.components == 2) jpeg_set_colorspace(&c, JCS_UNKNOWN);
+    if (options.components == 2) jpeg_set_colorspace(&c, JCS_UNKNOWN);
     jpeg_set_quality(&c, 95, TRUE);
     for (int k = 0; k < c.num_components; ++k) {  // no chroma subsampling: sharp edges stay close
         c.comp_info[k].h_samp_factor = 1;
         c.comp_info[k].v_samp_factor = 1;
     }
-    if (spec.components == 4) c.write_Adobe_marker = spec.adobeMarker ? TRUE : FALSE;
-    c.write_JFIF_header = spec.jfif && spec.components != 4 && spec.components != 2 ? TRUE : FALSE;
-    c.density_unit = static_cast<UINT8>(spec.densityUnit);
-    c.X_density = static_cast<UINT16>(spec.xDensity);
-    c.Y_density = static_cast<UINT16>(spec.yDensity);
-    if (spec.progressive) jpeg_simple_progression(&c);
-    if (spec.arithmetic) c.arith_code = TRUE;
+    if (options.components == 4) c.write_Adobe_marker = options.adobeMarker ? TRUE : FALSE;
+    c.write_JFIF_header = options.jfif && options.components != 4 && options.components != 2 ? TRUE : FALSE;
+    c.density_unit = static_cast<UINT8>(options.densityUnit);
+    c.X_density = static_cast<UINT16>(options.xDensity);
+    c.Y_density = static_cast<UINT16>(options.yDensity);
+    if (options.progressive) jpeg_simple_progression(&c);
+    if (options.arithmetic) c.arith_code = TRUE;
     jpeg_start_compress(&c, TRUE);
-    if (!spec.exif.empty()) {
-        std::string app1 = std::string("Exif\0\0", 6) + spec.exif;
+    if (!options.exif.empty()) {
+        std::string app1 = std::string("Exif\0\0", 6) + options.exif;
         jpeg_write_marker(&c, JPEG_APP0 + 1, reinterpret_cast<const JOCTET*>(app1.data()),
                           static_cast<unsigned>(app1.size()));
     }
-    QImage pattern = PatternImage(spec.width, spec.height);
-    std::vector<unsigned char> row(static_cast<std::size_t>(spec.width * spec.components));
-    for (int y = 0; y < spec.height; ++y) {
-        for (int x = 0; x < spec.width; ++x) {
+    QImage pattern = PatternImage(options.width, options.height);
+    std::vector<unsigned char> row(static_cast<std::size_t>(options.width * options.components));
+    for (int y = 0; y < options.height; ++y) {
+        for (int x = 0; x < options.width; ++x) {
             QRgb p = pattern.pixel(x, y);
-            unsigned char* o = &row[static_cast<std::size_t>(x * spec.components)];
+            unsigned char* o = &row[static_cast<std::size_t>(x * options.components)];
             int r = qRed(p), g = qGreen(p), b = qBlue(p);
-            switch (spec.components) {
+            switch (options.components) {
                 case 1: o[0] = static_cast<unsigned char>(qGray(p)); break;
                 case 2: o[0] = static_cast<unsigned char>(r), o[1] = static_cast<unsigned char>(g); break;
                 case 3: o[0] = static_cast<unsigned char>(r), o[1] = static_cast<unsigned char>(g), o[2] = static_cast<unsigned char>(b); break;
@@ -176,7 +176,7 @@ std::string MakeJpeg(const JpegSpec& spec) {
                     int values[4] = {mx ? (mx - r) * 255 / mx : 0, mx ? (mx - g) * 255 / mx : 0,
                                      mx ? (mx - b) * 255 / mx : 0, 255 - mx};
                     for (int j = 0; j < 4; ++j) {
-                        o[j] = static_cast<unsigned char>(spec.adobeMarker ? 255 - values[j] : values[j]);
+                        o[j] = static_cast<unsigned char>(options.adobeMarker ? 255 - values[j] : values[j]);
                     }
                     break;
                 }

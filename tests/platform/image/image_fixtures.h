@@ -19,7 +19,7 @@ QImage PatternImage(int width, int height, QImage::Format format = QImage::Forma
 // The image encoded by Qt's writer for `format` ("png", "bmp", "tiff", "jpg").
 std::string EncodeWithQt(const QImage& image, const char* format);
 
-struct JpegSpec {
+struct JpegOptions {
     int width = 24;
     int height = 16;
     int components = 3;        // 1 grey, 2 (no colour meaning), 3 RGB, 4 CMYK
@@ -35,7 +35,7 @@ struct JpegSpec {
 
 // A JPEG of PatternImage(width, height) (for CMYK: the pattern in the
 // multiplicative model, stored inverted when Adobe-marked).
-std::string MakeJpeg(const JpegSpec& spec);
+std::string MakeJpeg(const JpegOptions& options);
 
 // An Adobe-marked CMYK JPEG of square blocks side by side, each of one
 // colour given as plain C, M, Y, K values (0 to 255; stored inverted).

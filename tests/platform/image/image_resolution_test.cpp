@@ -9,7 +9,7 @@
 namespace quillet {
 namespace {
 
-using test::JpegSpec;
+using test::JpegOptions;
 using test::MakeJpeg;
 
 struct Case {
@@ -27,8 +27,8 @@ void ExpectResolutions(const std::vector<Case>& cases) {
     }
 }
 
-JpegSpec Jfif(int unit, int x, int y, std::string exif = {}) {
-    JpegSpec s;
+JpegOptions Jfif(int unit, int x, int y, std::string exif = {}) {
+    JpegOptions s;
     s.densityUnit = unit;
     s.xDensity = x;
     s.yDensity = y;
@@ -36,8 +36,8 @@ JpegSpec Jfif(int unit, int x, int y, std::string exif = {}) {
     return s;
 }
 
-JpegSpec ExifOnly(std::string exif) {
-    JpegSpec s;
+JpegOptions ExifOnly(std::string exif) {
+    JpegOptions s;
     s.jfif = false;
     s.exif = std::move(exif);
     return s;

@@ -7,11 +7,11 @@
 namespace quillet {
 namespace {
 
-using test::JpegSpec;
+using test::JpegOptions;
 using test::MakeJpeg;
 
-JpegSpec Spec(int components, bool progressive = false, bool arithmetic = false) {
-    JpegSpec s;
+JpegOptions Options(int components, bool progressive = false, bool arithmetic = false) {
+    JpegOptions s;
     s.width = 33;
     s.height = 17;
     s.components = components;
@@ -23,33 +23,33 @@ JpegSpec Spec(int components, bool progressive = false, bool arithmetic = false)
 TEST(JpegHeaderTest, ReadsSizeAndComponentsOfFramesLibjpegDecodes) {
     struct Case {
         const char* name;
-        JpegSpec spec;
+        JpegOptions options;
     } cases[] = {
-        {"grey", Spec(1)},
-        {"RGB", Spec(3)},
-        {"CMYK", Spec(4)},
-        {"progressive", Spec(3, true)},
-        {"arithmetic coding", Spec(3, false, true)},
+        {"grey", Options(1)},
+        {"RGB", Options(3)},
+        {"CMYK", Options(4)},
+        {"progressive", Options(3, true)},
+        {"arithmetic coding", Options(3, false, true)},
     };
     for (const auto& c : cases) {
         JpegHeader h;
-        ASSERT_TRUE(ReadJpegHeader(MakeJpeg(c.spec), h)) << c.name;
+        ASSERT_TRUE(ReadJpegHeader(MakeJpeg(c.options), h)) << c.name;
         EXPECT_EQ(h.width, 33) << c.name;
         EXPECT_EQ(h.height, 17) << c.name;
-        EXPECT_EQ(h.components, c.spec.components) << c.name;
+        EXPECT_EQ(h.components, c.options.components) << c.name;
     }
 }
 
 TEST(JpegHeaderTest, RefusesWhatLibjpegCannotDecodeWithoutExiting) {
-    std::string twelveBit = MakeJpeg(Spec(3));
+    std::string twelveBit = MakeJpeg(Options(3));
     test::PatchJpegFrame(twelveBit, 0xC1, 12);
-    std::string lossless = MakeJpeg(Spec(3));
+    std::string lossless = MakeJpeg(Options(3));
     test::PatchJpegFrame(lossless, 0xC3);
-    std::string hierarchical = MakeJpeg(Spec(3));
+    std::string hierarchical = MakeJpeg(Options(3));
     test::PatchJpegFrame(hierarchical, 0xC5);
-    std::string noHeight = MakeJpeg(Spec(3));
+    std::string noHeight = MakeJpeg(Options(3));
     test::PatchJpegFrame(noHeight, 0xC0, -1, 0);
-    const std::string good = MakeJpeg(Spec(3));
+    const std::string good = MakeJpeg(Options(3));
     struct Case {
         const char* name;
         std::string bytes;
