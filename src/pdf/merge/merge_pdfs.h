@@ -24,7 +24,9 @@ struct MergeResult {
 
 // `titles` may be shorter than `inputs`; missing or empty titles come from the
 // file names. The output is written completely to a temporary file beside it
-// and renamed into place, replacing an existing file only then.
+// and renamed into place, replacing an existing file only then; an output
+// path that names one of the inputs is refused (WriteFailed), so an input is
+// never replaced.
 MergeStatus MergePdfs(const std::vector<std::u16string>& inputs,
                       const std::vector<std::u16string>& titles,
                       const std::u16string& output, MergeResult& result);

@@ -48,8 +48,6 @@ PdfObject MappedCopy(const PdfObject& value, const ObjectNumberMap& map) {
     }
 }
 
-void SerializeCopy(std::string& out, const PdfObject& value, const ObjectNumberMap& map);
-
 // A copied dictionary's entries, without the closing brackets.
 void SerializeCopiedEntries(std::string& out, const PdfObject& value, const ObjectNumberMap& map) {
     out.append("<<");
@@ -58,7 +56,7 @@ void SerializeCopiedEntries(std::string& out, const PdfObject& value, const Obje
         out.push_back('/');
         out.append(entry.key);
         out.push_back(' ');
-        SerializeCopy(out, entry.value, map);
+        SerializeCopiedValue(out, entry.value, map);
         out.push_back(' ');
     }
 }
@@ -69,36 +67,6 @@ void SerializeCopiedStreamHead(std::string& out, const PdfObject& stream, const 
     out.append("/Length ");
     SerializeNumber(out, static_cast<double>(stream.streamData.size()));
     out.append(" >>\nstream\n");
-}
-
-// Writes what SerializeValue(MappedCopy(value)) would write, without building
-// the copy.
-void SerializeCopy(std::string& out, const PdfObject& value, const ObjectNumberMap& map) {
-    switch (value.kind) {
-    case PdfObjectKind::Array:
-        out.push_back('[');
-        for (std::size_t i = 0; i < value.items.size(); ++i) {
-            if (i > 0) out.push_back(' ');
-            SerializeCopy(out, value.items[i], map);
-        }
-        out.push_back(']');
-        break;
-    case PdfObjectKind::Dictionary:
-        SerializeCopiedEntries(out, value, map);
-        out.append(">>");
-        break;
-    case PdfObjectKind::Stream:
-        SerializeCopiedStreamHead(out, value, map);
-        out.append(value.streamData);
-        out.append("\nendstream");
-        break;
-    case PdfObjectKind::Reference:
-        SerializeReference(out, MappedNumber(map, value.refNum), 0);
-        break;
-    default:
-        SerializeValue(out, value);
-        break;
-    }
 }
 
 // The source object `number` as the copy reads it, without copying it out of
@@ -135,13 +103,43 @@ void WriteCopiedObject(PdfMerger& merger, PdfDocument& document, std::int32_t so
             out.Append(std::string_view(object.streamData));
         out.Append(std::string_view("\nendstream"));
     } else {
-        SerializeCopy(text, object, map);
+        SerializeCopiedValue(text, object, map);
         out.Append(std::string_view(text));
     }
     out.EndObject();
 }
 
 }  // namespace
+
+// Writes what SerializeValue(MappedCopy(value)) would write, without building
+// the copy.
+void SerializeCopiedValue(std::string& out, const PdfObject& value, const ObjectNumberMap& map) {
+    switch (value.kind) {
+    case PdfObjectKind::Array:
+        out.push_back('[');
+        for (std::size_t i = 0; i < value.items.size(); ++i) {
+            if (i > 0) out.push_back(' ');
+            SerializeCopiedValue(out, value.items[i], map);
+        }
+        out.push_back(']');
+        break;
+    case PdfObjectKind::Dictionary:
+        SerializeCopiedEntries(out, value, map);
+        out.append(">>");
+        break;
+    case PdfObjectKind::Stream:
+        SerializeCopiedStreamHead(out, value, map);
+        out.append(value.streamData);
+        out.append("\nendstream");
+        break;
+    case PdfObjectKind::Reference:
+        SerializeReference(out, MappedNumber(map, value.refNum), 0);
+        break;
+    default:
+        SerializeValue(out, value);
+        break;
+    }
+}
 
 void CollectCopiedReferences(const PdfObject& value, std::vector<std::int32_t>& out) {
     switch (value.kind) {
@@ -207,10 +205,6 @@ void CopyReferencedObjects(PdfMerger& merger, PdfDocument& document, const PdfOb
     std::vector<std::int32_t> references;
     CollectCopiedReferences(value, references);
     for (std::int32_t number : references) CopyIndirectObject(merger, document, number, map);
-}
-
-void SerializeCopiedValue(std::string& out, const PdfObject& value, const ObjectNumberMap& map) {
-    SerializeCopy(out, value, map);
 }
 
 PdfObject CopyValue(PdfMerger& merger, PdfDocument& document, const PdfObject& value, ObjectNumberMap& map) {

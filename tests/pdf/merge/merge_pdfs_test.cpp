@@ -155,6 +155,15 @@ TEST_F(MergePdfsTest, NoUsableInputWritesNothing) {
     EXPECT_EQ(result.log[4], Line(u"[PdfMerger] 未找到页面: %s\n", {pageless}));
 }
 
+TEST_F(MergePdfsTest, LongLogLinesAreCut) {
+    std::u16string longPath = folder + std::u16string(3000, u'x') + u".pdf";
+    MergeResult result;
+    ASSERT_EQ(MergePdfs({longPath}, {}, folder + u"out.pdf", result), MergeStatus::NoPages);
+    ASSERT_EQ(result.log.size(), 1u);
+    EXPECT_EQ(result.log[0].size(), 2047u);
+    EXPECT_EQ(result.log[0].rfind(u"[PdfMerger] 跳过无法解析的文件: ", 0), 0u);
+}
+
 TEST_F(MergePdfsTest, NoInputLeavesTheLogAlone) {
     MergeLog = {u"kept\n"};
     MergeResult result;
