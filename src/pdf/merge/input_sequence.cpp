@@ -17,8 +17,14 @@ void InputSequence::Start(std::size_t index, std::unique_ptr<PdfDocument> discar
     slot->index = index;
     Pending* target = slot.get();
     auto work = [this, target, discard = std::move(discard)]() mutable {
-        target->document = std::make_unique<PdfDocument>();
-        target->opened = target->document->Open(paths_[target->index]);
+        try {
+            target->document = std::make_unique<PdfDocument>();
+            target->opened = target->document->Open(paths_[target->index]);
+        } catch (...) {
+            // Out of memory on the helper: the input is opened again when it
+            // is asked for, on the merging thread.
+            target->document.reset();
+        }
         discard.reset();
     };
     if (helpers_) {
