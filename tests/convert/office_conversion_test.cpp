@@ -171,6 +171,23 @@ TEST_F(OfficeConversion, DamagedAndMislabelledFilesFail) {
     EXPECT_TRUE(FolderEntries(job).empty());
 }
 
+TEST_F(OfficeConversion, PasswordProtectedDocumentFailsWithoutWaiting) {
+    // locked.docx is an encrypted OpenDocument text: LibreOffice asks for a
+    // password, which the helper refuses at once instead of hanging.
+    ScopedEnv limit("QUILLET_OFFICE_TIMEOUT", "60");
+    std::string job = dir / "job/";
+    WorkerSession session(FromUtf8(job));
+    std::u16string error;
+    ASSERT_TRUE(WordToPdf(FromUtf8(Input("a.docx", ReadBytes(Fixture("hello.docx")))),
+                          FromUtf8(job + "1.pdf"), error));
+    std::vector<pid_t> before = ChildProcesses();
+    EXPECT_FALSE(WordToPdf(FromUtf8(Input("locked.docx", ReadBytes(Fixture("locked.docx")))),
+                           FromUtf8(job + "2.pdf"), error));
+    EXPECT_EQ(error, u"Word 导出PDF失败");
+    EXPECT_EQ(ChildProcesses(), before);  // the same helper, not killed for a hang
+    EXPECT_FALSE(PathPresent(FromUtf8(job + "2.pdf")));
+}
+
 TEST_F(OfficeConversion, MissingOrBrokenInstallation) {
     std::string input = Input("a.docx", ReadBytes(Fixture("hello.docx")));
     std::string deck = Input("b.pptx", ReadBytes(Fixture("deck.pptx")));
