@@ -168,6 +168,12 @@ TEST_F(OfficeConversion, DamagedAndMislabelledFilesFail) {
             EXPECT_FALSE(PathPresent(FromUtf8(output)));
         }
     }
+    // Not a regular file at all: refused without blocking on it.
+    std::string fifo = dir / "in/pipe.docx";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::u16string error;
+    EXPECT_FALSE(WordToPdf(FromUtf8(fifo), FromUtf8(job + "fifo.pdf"), error));
+    EXPECT_EQ(error, u"Word 导出PDF失败");
     EXPECT_TRUE(FolderEntries(job).empty());
 }
 
@@ -223,6 +229,22 @@ TEST_F(OfficeConversion, OutsideAJobEachCallCleansUpAfterItself) {
     ASSERT_TRUE(WordToPdf(FromUtf8(input), FromUtf8(output), error));
     EXPECT_NE(PdfText(output).find("Hello Quillet"), std::string::npos);
     // TearDown checks that no helper and no temporary folder is left.
+}
+
+TEST_F(OfficeConversion, ARelativeTemporaryFolderWorks) {
+    std::string input = Input("a.docx", ReadBytes(Fixture("hello.docx")));
+    char cwd[4096];
+    ASSERT_TRUE(::getcwd(cwd, sizeof cwd));
+    ASSERT_EQ(::chdir(dir.Path().c_str()), 0);
+    bool ok = false;
+    {
+        ScopedEnv relative("TMPDIR", "tmp");
+        std::u16string error;
+        ok = WordToPdf(FromUtf8(input), u"job/a.pdf", error);
+    }
+    ASSERT_EQ(::chdir(cwd), 0);
+    EXPECT_TRUE(ok);
+    EXPECT_NE(PdfText(dir / "job/a.pdf").find("Hello Quillet"), std::string::npos);
 }
 
 TEST_F(OfficeConversion, ARequestOverTheTimeLimitKillsTheHelper) {

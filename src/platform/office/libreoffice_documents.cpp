@@ -40,12 +40,23 @@ struct Fd {
     ~Fd() { if (fd >= 0) ::close(fd); }
 };
 
+// Opens a regular file for reading; -1 for anything else. O_NONBLOCK keeps a
+// FIFO dressed up as a document from blocking the open.
+int OpenRegular(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    struct stat st;
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        ::close(fd);
+        fd = -1;
+    }
+    return fd;
+}
+
 // Reads up to `count` bytes from the start of a regular file; false when it is
 // not one or cannot be read.
 bool ReadHead(const std::string& path, std::size_t count, std::string& head) {
-    Fd in(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    struct stat st;
-    if (in.fd < 0 || ::fstat(in.fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    Fd in(OpenRegular(path));
+    if (in.fd < 0) return false;
     head.resize(count);
     ssize_t n = ::read(in.fd, head.data(), count);
     if (n < 0) return false;
@@ -55,7 +66,7 @@ bool ReadHead(const std::string& path, std::size_t count, std::string& head) {
 
 // Copies `from` into the new file `to` (created exclusively).
 bool CopyToNew(const std::string& from, const std::string& to) {
-    Fd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+    Fd in(OpenRegular(from));
     if (in.fd < 0) return false;
     Fd out(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (out.fd < 0) return false;

@@ -111,6 +111,16 @@ std::unique_ptr<OfficeHelper> OfficeHelper::Start(const OfficeInstallation& inst
     std::u16string folder = MakePrivateFolder(FromUtf8(parentFolder), u"office-");
     if (folder.empty()) return nullptr;
     helper->folder_ = StripSlash(ToUtf8(folder));
+    // The helper works in its own folder and is given file URLs: both need an
+    // absolute path, and the temporary folder may be named relatively.
+    if (helper->folder_[0] != '/') {
+        char cwd[4096];
+        if (!::getcwd(cwd, sizeof cwd)) {
+            RemoveTree(folder);
+            return nullptr;
+        }
+        helper->folder_ = std::string(cwd) + "/" + helper->folder_;
+    }
     std::string profile = helper->folder_ + "/profile";
     std::string tmp = helper->folder_ + "/tmp";
     helper->workFolder_ = helper->folder_ + "/work";
