@@ -18,43 +18,43 @@ std::string Render(const Variant& v) {
 
 class FakeObject : public Dispatch {
 public:
-    FakeObject(FakeServer& server, const FakeObjectSpec& spec) : server_(server), spec_(spec) {}
-    ~FakeObject() override { server_.log.push_back("release " + spec_.name); }
+    FakeObject(FakeServer& server, const FakeObjectDef& def) : server_(server), def_(def) {}
+    ~FakeObject() override { server_.log.push_back("release " + def_.name); }
 
     bool GetIDsOfNames(std::u16string_view name, DispId& id) override {
         std::string member = ToUtf8(name);
-        for (std::size_t i = 0; i < spec_.members.size(); ++i)
-            if (spec_.members[i] == member) {
+        for (std::size_t i = 0; i < def_.members.size(); ++i)
+            if (def_.members[i] == member) {
                 id = static_cast<DispId>(i + 1);
                 return true;
             }
-        server_.log.push_back(spec_.name + "." + member + " unknown");
+        server_.log.push_back(def_.name + "." + member + " unknown");
         return false;
     }
 
     bool Invoke(DispId id, std::uint16_t flags, const DispatchParams& params, Variant* result) override {
-        const std::string& member = spec_.members.at(static_cast<std::size_t>(id - 1));
+        const std::string& member = def_.members.at(static_cast<std::size_t>(id - 1));
         // Arguments arrive last first; log them in natural order.
         std::vector<std::string> args;
         for (unsigned i = params.argCount; i > 0; --i) args.push_back(Render(params.args[i - 1]));
-        std::string line = spec_.name + "." + member + "(";
+        std::string line = def_.name + "." + member + "(";
         for (std::size_t i = 0; i < args.size(); ++i) line += (i ? "," : "") + args[i];
         line += ") flags=" + std::to_string(flags);
         for (unsigned i = 0; i < params.namedArgCount; ++i)
             line += " named=" + std::to_string(params.namedArgs[i]);
-        auto answer = spec_.answers.find(member);
-        bool ok = answer == spec_.answers.end() || answer->second(member, args);
+        auto answer = def_.answers.find(member);
+        bool ok = answer == def_.answers.end() || answer->second(member, args);
         server_.log.push_back(line + (ok ? "" : " -> fail"));
         if (ok && result) {
-            auto ret = spec_.returns.find(member);
-            if (ret != spec_.returns.end()) *result = Variant::Object(server_.Make(ret->second));
+            auto ret = def_.returns.find(member);
+            if (ret != def_.returns.end()) *result = Variant::Object(server_.Make(ret->second));
         }
         return ok;
     }
 
 private:
     FakeServer& server_;
-    FakeObjectSpec spec_;
+    FakeObjectDef def_;
 };
 
 class FakeAutomationClass : public AutomationClass {
@@ -75,7 +75,7 @@ private:
 }  // namespace
 
 std::shared_ptr<Dispatch> FakeServer::Make(const std::string& name) {
-    return std::make_shared<FakeObject>(*this, specs_.at(name));
+    return std::make_shared<FakeObject>(*this, defs_.at(name));
 }
 
 std::shared_ptr<AutomationClass> FakeClass(std::shared_ptr<FakeServer> server, std::string name,

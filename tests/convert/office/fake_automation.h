@@ -18,21 +18,21 @@ using CallLog = std::vector<std::string>;
 // Decides one call: the object's name, the member, the arguments as logged.
 using Answer = std::function<bool(const std::string& member, const std::vector<std::string>& args)>;
 
-struct FakeObjectSpec {
+struct FakeObjectDef {
     std::string name;                        // "Word", "Documents", "Document", …
     std::vector<std::string> members;        // what GetIDsOfNames knows
     std::map<std::string, Answer> answers;   // members not listed here succeed
-    std::map<std::string, std::string> returns;  // member -> spec name of the object it returns
+    std::map<std::string, std::string> returns;  // member -> def name of the object it returns
 };
 
 class FakeServer {
 public:
-    void Define(FakeObjectSpec spec) { specs_[spec.name] = std::move(spec); }
+    void Define(FakeObjectDef def) { defs_[def.name] = std::move(def); }
     std::shared_ptr<Dispatch> Make(const std::string& name);
     CallLog log;
 
 private:
-    std::map<std::string, FakeObjectSpec> specs_;
+    std::map<std::string, FakeObjectDef> defs_;
 };
 
 // A class that creates the fake application `name`, or fails to start.
