@@ -11,6 +11,7 @@
 #include <cstring>
 #include <random>
 
+#include "platform/spill_file.h"
 #include "platform/utf.h"
 
 namespace quillet {
@@ -142,10 +143,10 @@ bool WriteNewFile(std::u16string_view path, std::string_view bytes) {
 }
 
 bool WriteFileReplacing(std::u16string_view path, std::string_view bytes) {
-    return WriteFileReplacing(path, std::vector<std::string_view>{bytes});
+    return WriteFileReplacing(path, std::vector<FilePiece>{FilePiece{bytes}});
 }
 
-bool WriteFileReplacing(std::u16string_view path, const std::vector<std::string_view>& pieces) {
+bool WriteFileReplacing(std::u16string_view path, const std::vector<FilePiece>& pieces) {
     std::string native = NativePath(path);
     if (native.empty() || native.back() == '/') return false;
     std::string folder = FolderOf(native);
@@ -162,7 +163,8 @@ bool WriteFileReplacing(std::u16string_view path, const std::vector<std::string_
     ::umask(mask);
     ::fchmod(raw, 0666 & ~mask);
     bool ok = true;
-    for (std::string_view piece : pieces) ok = ok && WriteAll(raw, piece);
+    for (const FilePiece& piece : pieces)
+        ok = ok && (piece.spill ? piece.spill->CopyTo(raw) : WriteAll(raw, piece.bytes));
     // Only an existing file has something to lose if the new data are not on
     // the disk yet when the rename is.
     struct stat existing;

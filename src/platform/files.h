@@ -39,9 +39,16 @@ bool WriteNewFile(std::u16string_view path, std::string_view bytes);
 // before the rename when a file is being replaced, so that a crash cannot
 // trade a good old file for an incomplete new one.
 bool WriteFileReplacing(std::u16string_view path, std::string_view bytes);
+// One part of a file given in pieces: bytes in memory, or the whole contents
+// of a spill file.
+class SpillFile;
+struct FilePiece {
+    std::string_view bytes;
+    const SpillFile* spill = nullptr;
+};
 // The same for a file given in pieces (written one after the other), so that
 // a large file need not first be gathered into one buffer.
-bool WriteFileReplacing(std::u16string_view path, const std::vector<std::string_view>& pieces);
+bool WriteFileReplacing(std::u16string_view path, const std::vector<FilePiece>& pieces);
 
 // Moves a file without ever replacing an existing target; works across file
 // systems by copying (then removing the source).

@@ -73,6 +73,10 @@ MergeStatus MergePdfs(const std::vector<std::u16string>& inputs, const std::vect
     ReadMergeDebugSwitch();
 
     PdfMerger merger;
+    // Large output waits in a spill file beside the output, on its file system.
+    std::size_t slash = output.find_last_of(u'/');
+    merger.objects.SetSpillFolder(slash == std::u16string::npos ? std::u16string(u".")
+                                                                : output.substr(0, slash + 1));
     if (!LoadInputs(merger, inputs, titles)) {
         result.log = MergeLog;
         result.status = MergeStatus::NoPages;

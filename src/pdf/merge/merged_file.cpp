@@ -139,6 +139,7 @@ std::string BuildMergedFile(PdfMerger& merger) {
     std::string file;
     file.reserve(frame.head.size() + static_cast<std::size_t>(merger.objects.ByteCount()) + frame.tail.size());
     file += frame.head;
+    if (const SpillFile* spilled = merger.objects.Spilled()) spilled->ReadAll(file);
     for (std::string& segment : merger.objects.Segments()) {
         file += segment;
         std::string().swap(segment);
@@ -150,11 +151,14 @@ std::string BuildMergedFile(PdfMerger& merger) {
 bool WriteMergedFile(PdfMerger& merger, const std::u16string& path) {
     if (merger.kids.empty()) return false;
     FileFrame frame = BuildFrame(merger);
+    const SpillFile* spilled = merger.objects.Spilled();
+    if (spilled && spilled->Failed()) return false;  // part of the output never reached the disk
     // Written piece by piece: the objects are never gathered into one buffer.
-    std::vector<std::string_view> pieces;
-    pieces.push_back(frame.head);
-    for (const std::string& segment : merger.objects.Segments()) pieces.push_back(segment);
-    pieces.push_back(frame.tail);
+    std::vector<FilePiece> pieces;
+    pieces.push_back(FilePiece{frame.head});
+    if (spilled) pieces.push_back(FilePiece{{}, spilled});
+    for (const std::string& segment : merger.objects.Segments()) pieces.push_back(FilePiece{segment});
+    pieces.push_back(FilePiece{frame.tail});
     return WriteFileReplacing(path, pieces);
 }
 

@@ -9,10 +9,31 @@ namespace {
 // Buffers grow from small to large, so that a small merge stays small and a
 // large file is written with a handful of calls.
 constexpr std::size_t kFirstBufferBytes = std::size_t{256} << 10;
-constexpr std::size_t kLargestBufferBytes = std::size_t{8} << 20;
+constexpr std::size_t kLargestBufferBytes = std::size_t{1} << 20;
 }  // namespace
 
+void OutputObjects::SpillFinishedSegments() {
+    if (spillFolder_.empty() || spillUnavailable_) return;
+    if (!spill_) {
+        spill_ = std::make_unique<SpillFile>();
+        if (!spill_->Open(spillFolder_)) {
+            spill_.reset();
+            spillUnavailable_ = true;  // keep everything in memory instead
+            return;
+        }
+    }
+    std::size_t finished = bufferOpen_ ? segments_.size() - 1 : segments_.size();
+    for (std::size_t i = 0; i < finished; ++i) spill_->Append(segments_[i]);  // a failure shows in Failed()
+    segments_.erase(segments_.begin(), segments_.begin() + static_cast<std::ptrdiff_t>(finished));
+    heldBytes_ = 0;
+}
+
 void OutputObjects::StartBuffer() {
+    if (bufferOpen_) {
+        heldBytes_ += segments_.back().size();  // the full buffer is finished now
+        bufferOpen_ = false;
+    }
+    if (heldBytes_ >= kSpillAfterBytes) SpillFinishedSegments();
     std::size_t size = lastBufferBytes_ == 0 ? kFirstBufferBytes : std::min(kLargestBufferBytes, 2 * lastBufferBytes_);
     segments_.emplace_back();
     segments_.back().reserve(size);
@@ -37,8 +58,11 @@ void OutputObjects::Append(std::string&& bytes) {
         return;
     }
     byteCount_ += static_cast<std::int64_t>(bytes.size());
+    if (bufferOpen_) heldBytes_ += segments_.back().size();
+    heldBytes_ += bytes.size();
     segments_.push_back(std::move(bytes));
     bufferOpen_ = false;
+    if (heldBytes_ >= kSpillAfterBytes) SpillFinishedSegments();
 }
 
 void OutputObjects::BeginObject() {

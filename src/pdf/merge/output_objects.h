@@ -2,14 +2,19 @@
 // The output objects of one merge from number 3 on, serialized as soon as each
 // is final and kept in number order in a list of segments, so that neither a
 // tree of copied values nor a second full copy of the file is ever held.
-// Small objects are gathered into large buffers; large stream data become
-// segments of their own without being copied. The segments are written out
-// one after the other.
+// Small objects are gathered into buffers; large stream data become segments
+// of their own without being copied. Once a spill folder is set, finished
+// segments beyond a few MiB move into an anonymous spill file there, so the
+// output's size never stays in memory. The spilled bytes come first, then the
+// segments still held.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/spill_file.h"
 
 namespace quillet {
 
@@ -18,6 +23,12 @@ public:
     static constexpr std::int32_t kFirstNumber = 3;
     // Data at least this long are kept as segments of their own.
     static constexpr std::size_t kOwnSegmentBytes = std::size_t{64} << 10;
+    // Finished segments held in memory beyond this go to the spill file.
+    static constexpr std::size_t kSpillAfterBytes = std::size_t{2} << 20;
+
+    // Lets finished segments move into a spill file in `folder` (the output's).
+    // Without one, or when no file can be made there, everything stays in memory.
+    void SetSpillFolder(std::u16string folder) { spillFolder_ = std::move(folder); }
 
     // Hands out the next output number. Numbers are reserved before the
     // objects that receive them are written, and written in the same order.
@@ -45,11 +56,16 @@ public:
     // Byte offsets of the objects from the start of the first segment.
     const std::vector<std::int64_t>& Offsets() const { return offsets_; }
     std::int64_t ByteCount() const { return byteCount_; }
-    // The segments, in order; the caller may empty them while writing them out.
+    // The bytes moved to the spill file, which come before the segments; null
+    // when nothing was spilled.
+    const SpillFile* Spilled() const { return spill_ ? spill_.get() : nullptr; }
+    // The segments still in memory, in order; the caller may empty them while
+    // writing them out.
     std::vector<std::string>& Segments() { return segments_; }
 
 private:
     void StartBuffer();
+    void SpillFinishedSegments();
 
     std::vector<std::string> segments_;
     bool bufferOpen_ = false;         // the last segment is a buffer still being filled
@@ -58,6 +74,10 @@ private:
     std::vector<std::int64_t> offsets_;
     std::int32_t reserved_ = 0;
     std::string scratch_;
+    std::size_t heldBytes_ = 0;  // bytes of segments_ before the open buffer
+    std::u16string spillFolder_;
+    std::unique_ptr<SpillFile> spill_;
+    bool spillUnavailable_ = false;
 };
 
 }  // namespace quillet

@@ -1,0 +1,39 @@
+#pragma once
+// An anonymous scratch file that a large output is set aside in while it is
+// being built, so that the output's size does not stay in memory. The file
+// has no name: the system removes it when it is closed, whatever happens.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace quillet {
+
+class SpillFile {
+public:
+    SpillFile() = default;
+    ~SpillFile();
+    SpillFile(const SpillFile&) = delete;
+    SpillFile& operator=(const SpillFile&) = delete;
+
+    // Creates the file in `folder`; the output's own folder keeps the final
+    // copy on one file system. False when no file can be made there.
+    bool Open(std::u16string_view folder);
+    bool IsOpen() const { return fd_ >= 0; }
+
+    // Appends at the end. After a failed write the file is Failed for good.
+    bool Append(std::string_view bytes);
+    bool Failed() const { return failed_; }
+    std::int64_t Size() const { return size_; }
+
+    // Copies the whole contents to the current end of the file open as `fd`.
+    bool CopyTo(int fd) const;
+    // Appends the whole contents to `out`.
+    bool ReadAll(std::string& out) const;
+
+private:
+    int fd_ = -1;
+    bool failed_ = false;
+    std::int64_t size_ = 0;
+};
+
+}  // namespace quillet
