@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QImageReader>
+#include <QtGlobal>
 
 #include <algorithm>
 #include <condition_variable>
@@ -20,6 +21,17 @@
 namespace {
 
 using namespace quillet;
+
+// Qt's image plugins print warnings about damaged files ("libpng error", TIFF
+// messages); the converter reports such a file with its own text, so the
+// warnings are dropped while the module decodes and passed on otherwise.
+thread_local bool decodingNow = false;
+QtMessageHandler previousHandler = nullptr;
+
+void QuietWhileDecoding(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (decodingNow && type != QtFatalMsg) return;
+    if (previousHandler) previousHandler(type, context, message);
+}
 
 // Every Qt call of the module runs on this one thread, started on first use
 // and kept until the process ends.
@@ -52,13 +64,18 @@ public:
     }
 
 private:
-    QtThread() { std::thread([this] { Loop(); }).detach(); }
+    QtThread() {
+        previousHandler = qInstallMessageHandler(QuietWhileDecoding);
+        std::thread([this] { Loop(); }).detach();
+    }
 
     void Loop() {
         std::unique_lock<std::mutex> lock(mutex_);
         for (;;) {
             wake_.wait(lock, [this] { return task_ != nullptr && !done_; });
+            decodingNow = true;
             result_ = (*task_)();
+            decodingNow = false;
             done_ = true;
             finished_.notify_all();
         }
