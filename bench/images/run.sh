@@ -12,15 +12,9 @@ cli="$build/src/cli/quillet-cli"
 data="$root/bench/out/images"
 runs="${RUNS:-7}"
 
-need=()
-for tool in img2pdf:img2pdf /usr/bin/time:time bc:bc; do
-  command -v "${tool%%:*}" >/dev/null || need+=("${tool#*:}")
-done
-/usr/bin/python3 -c "import PIL" 2>/dev/null || need+=(python3-pil)
-if [ ${#need[@]} -gt 0 ]; then
-  sudo=""; [ "$(id -u)" -ne 0 ] && sudo="sudo"
-  $sudo apt-get install -y -qq "${need[@]}"
-fi
+source "$root/bench/lib.sh"
+bench_need img2pdf:img2pdf /usr/bin/time:time bc:bc
+/usr/bin/python3 -c "import PIL" 2>/dev/null || bench_install python3-pil
 [ -x "$cli" ] || bash "$root/scripts/build.sh" "$build"
 [ -f "$data/photo.jpg" ] && [ -f "$data/batch/11.jpg" ] || /usr/bin/python3 "$here/make-images.py" "$data"
 work="$data/work"

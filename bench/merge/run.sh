@@ -10,14 +10,9 @@ cli="$build/src/cli/quillet-cli"
 data="$root/bench/out/merge"
 runs="${RUNS:-5}"
 
-need=()
-for tool in gs:ghostscript img2pdf:img2pdf qpdf:qpdf mutool:mupdf-tools pdfunite:poppler-utils /usr/bin/time:time; do
-  command -v "${tool%%:*}" >/dev/null || need+=("${tool#*:}")
-done
-if [ ${#need[@]} -gt 0 ]; then
-  sudo=""; [ "$(id -u)" -ne 0 ] && sudo="sudo"
-  $sudo apt-get install -y -qq "${need[@]}"
-fi
+source "$root/bench/lib.sh"
+bench_need gs:ghostscript img2pdf:img2pdf qpdf:qpdf mutool:mupdf-tools pdfunite:poppler-utils \
+  /usr/bin/time:time bc:bc
 [ -x "$cli" ] || bash "$root/scripts/build.sh" "$build"
 bash "$here/make-corpus.sh" "$data"
 
