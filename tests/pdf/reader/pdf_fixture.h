@@ -105,6 +105,15 @@ public:
     std::map<int, std::uint64_t> offsets;
 };
 
+// A catalog, a page-tree root and one page: the smallest document with a page.
+inline PdfFile ThreeObjects() {
+    PdfFile file;
+    file.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    file.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    file.Object(3, "<< /Type /Page /Parent 2 0 R >>");
+    return file;
+}
+
 // Turns debug lines on for one test and restores the switch afterwards.
 class DebugLog {
 public:

@@ -11,14 +11,7 @@ namespace {
 
 using test::Compress;
 using test::PdfFile;
-
-PdfFile ThreeObjects() {
-    PdfFile file;
-    file.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
-    file.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-    file.Object(3, "<< /Type /Page /Parent 2 0 R >>");
-    return file;
-}
+using test::ThreeObjects;
 
 // Opens `body` behind a valid but useless table (it lists nothing).
 void OpenWithEmptyTable(PdfDocument& doc, const std::string& body) {

@@ -13,14 +13,7 @@ using test::Compress;
 using test::DebugLog;
 using test::Field;
 using test::PdfFile;
-
-PdfFile ThreeObjects() {
-    PdfFile file;
-    file.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
-    file.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-    file.Object(3, "<< /Type /Page /Parent 2 0 R >>");
-    return file;
-}
+using test::ThreeObjects;
 
 // Appends the cross-reference stream as object 9 and points startxref at it.
 std::string WithXrefStream(PdfFile file, const std::string& dict, const std::string& data) {
