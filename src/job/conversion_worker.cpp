@@ -2,7 +2,7 @@
 
 #include <system_error>
 
-#include "filelist/convert_file.h"
+#include "convert/convert_file.h"
 #include "filelist/path_helpers.h"
 #include "job/job_folder.h"
 #include "job/job_state.h"
@@ -26,7 +26,9 @@ void ConvertOne(const std::u16string& input, int position, const std::u16string&
         error = u"无法创建临时文件夹";
     } else {
         target = PathJoin(jobFolder, FormatText(u"%04d.pdf", {position}));
-        ok = ConvertFile(input, target, error);
+        ConvertResult result = ConvertFile(input, target);
+        ok = result.ok;
+        error = std::move(result.errorText);
     }
     if (!ok) {
         ++state.failCount;

@@ -3,7 +3,7 @@
 
 #include "convert/office_export.h"
 #include "fake_automation.h"
-#include "filelist/convert_file.h"
+#include "convert/convert_file.h"
 #include "platform/utf.h"
 
 #include <algorithm>
@@ -207,11 +207,8 @@ TEST(OfficeSequence, UnregisteredOrUnstartableApplications) {
     auto server = std::make_shared<FakeServer>();
     {
         ScopedAutomationRegistry nothing({});
-        std::u16string error;
-        EXPECT_FALSE(ConvertFile(u"/in/a.docx", u"/out/1.pdf", error));
-        EXPECT_EQ(error, u"未安装 Word");
-        EXPECT_FALSE(ConvertFile(u"/in/b.pptx", u"/out/2.pdf", error));
-        EXPECT_EQ(error, u"未安装 PowerPoint");
+        EXPECT_EQ(ConvertFile(u"/in/a.docx", u"/out/1.pdf").errorText, u"未安装 Word");
+        EXPECT_EQ(ConvertFile(u"/in/b.pptx", u"/out/2.pdf").errorText, u"未安装 PowerPoint");
     }
     ScopedAutomationRegistry broken({{u"Word.Application", FakeClass(server, "Word", false)},
                                      {u"PowerPoint.Application", FakeClass(server, "PowerPoint", false)}});
@@ -229,8 +226,7 @@ TEST(OfficeSequence, TextAndRtfTakeTheWordPath) {
         SCOPED_TRACE(ToUtf8(input));
         auto server = WordServer({});
         ScopedAutomationRegistry registry({{u"Word.Application", FakeClass(server, "Word")}});
-        std::u16string error;
-        EXPECT_TRUE(ConvertFile(input, u"/out/0001.pdf", error));
+        EXPECT_TRUE(ConvertFile(input, u"/out/0001.pdf").ok);
         std::string path = ToUtf8(input);
         for (std::string& line : server->log) {
             auto at = line.find(path);

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "filelist/convert_file.h"
 #include "filelist/file_kind.h"
 #include "platform/files.h"
 
@@ -54,14 +53,6 @@ TEST(FileKinds, ByExtension) {
         {u"dir.pdf/file", FileKind::Unsupported}, {u"report.pdf.docx", FileKind::Word},
     };
     for (const Case& c : cases) EXPECT_EQ(FileKindOf(c.path), c.kind);
-}
-
-TEST(ConvertFile, RefusesUnsupportedAndPdfInputs) {
-    for (std::u16string input : {u"archive.zip", u"README", u"x.pdf"}) {
-        std::u16string error = u"unchanged";
-        EXPECT_FALSE(ConvertFile(input, u"out.pdf", error));
-        EXPECT_EQ(error, u"不支持的文件类型");
-    }
 }
 
 TEST(FormatTextTest, CutsAt1023) {

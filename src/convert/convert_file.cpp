@@ -1,0 +1,38 @@
+#include "convert/convert_file.h"
+
+#include "convert/image_to_pdf.h"
+#include "convert/office_export.h"
+#include "filelist/file_kind.h"
+
+namespace quillet {
+namespace {
+
+// The converters still answer with a flag and a text; this folds them into
+// one result.
+template <class Converter>
+ConvertResult Run(Converter convert, const std::u16string& input, const std::u16string& output) {
+    ConvertResult result;
+    result.ok = convert(input, output, result.errorText);
+    if (result.ok) result.errorText.clear();
+    return result;
+}
+
+}  // namespace
+
+ConvertResult ConvertFile(const std::u16string& input, const std::u16string& output,
+                          const CancelToken&) {
+    switch (FileKindOf(input)) {
+        case FileKind::Image:
+            return Run(ImageToPdf, input, output);
+        case FileKind::Word:
+            return Run(WordToPdf, input, output);
+        case FileKind::PowerPoint:
+            return Run(PowerPointToPdf, input, output);
+        case FileKind::Pdf:
+        case FileKind::Unsupported:
+            break;
+    }
+    return ConvertResult::Failure(u"不支持的文件类型");
+}
+
+}  // namespace quillet

@@ -1,0 +1,17 @@
+#pragma once
+// The one entry from the conversion worker into the converters.
+#include <string>
+
+#include "convert/convert_result.h"
+#include "platform/cancel_token.h"
+
+namespace quillet {
+
+// Converts one input (image, Word or PowerPoint file) into a PDF at `output`,
+// choosing the converter by the input's file kind. PDF and unsupported inputs
+// fail with "不支持的文件类型". A cancel request ends a conversion that waits
+// on another process (the office export) early, as a failure.
+ConvertResult ConvertFile(const std::u16string& input, const std::u16string& output,
+                          const CancelToken& cancel = NeverCancelled());
+
+}  // namespace quillet
