@@ -4,6 +4,7 @@
 
 #include "convert/convert_file.h"
 #include "filelist/path_helpers.h"
+#include "job/input_check.h"
 #include "job/job_folder.h"
 #include "job/job_state.h"
 #include "job/merge_step.h"
@@ -26,9 +27,11 @@ void ConvertOne(const std::u16string& input, int position, const std::u16string&
         error = u"无法创建临时文件夹";
     } else {
         target = PathJoin(jobFolder, FormatText(u"%04d.pdf", {position}));
-        ConvertResult result = ConvertFile(input, target);
-        ok = result.ok;
-        error = std::move(result.errorText);
+        if (CheckInputReadable(input, error)) {
+            ConvertResult result = ConvertFile(input, target);
+            ok = result.ok;
+            error = std::move(result.errorText);
+        }
     }
     if (!ok) {
         ++state.failCount;

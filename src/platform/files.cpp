@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <utility>
 
 #include "platform/spill_file.h"
 #include "platform/utf.h"
@@ -100,34 +101,125 @@ bool PathPresent(std::u16string_view path) {
     return ::lstat(NativePath(path).c_str(), &st) == 0;
 }
 
-ReadStatus ReadWholeFile(std::u16string_view path, std::string& bytes, std::uint64_t maxSize) {
-    bytes.clear();
-    Fd fd(::open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.fd < 0) return ReadStatus::OpenFailed;
+std::u16string FileProblemText(FileProblem problem) {
+    switch (problem) {
+    case FileProblem::None: return {};
+    case FileProblem::Missing: return u"无法读取文件：文件不存在";
+    case FileProblem::DanglingLink: return u"无法读取文件：链接指向的文件不存在";
+    case FileProblem::LinkLoop: return u"无法读取文件：符号链接循环";
+    case FileProblem::NoReadPermission: return u"无法读取文件：没有读取权限";
+    case FileProblem::NotRegular: return u"不是普通文件";
+    case FileProblem::Unreadable: return u"无法读取文件";
+    case FileProblem::DiskFull: return u"磁盘已满";
+    case FileProblem::NoWritePermission: return u"没有写入权限";
+    case FileProblem::ReadOnly: return u"目标位置只读";
+    case FileProblem::NameTooLong: return u"文件名过长";
+    case FileProblem::WriteFailed: return {};
+    }
+    return {};
+}
+
+std::u16string WithFileProblem(std::u16string text, FileProblem problem) {
+    std::u16string reason = FileProblemText(problem);
+    if (!reason.empty()) text += u"（" + reason + u"）";
+    return text;
+}
+
+FileProblem FileProblemFromErrno(int error, bool writing) {
+    switch (error) {
+    case ENOENT: case ENOTDIR: return writing ? FileProblem::WriteFailed : FileProblem::Missing;
+    case ELOOP: return FileProblem::LinkLoop;
+    case EACCES: case EPERM: return writing ? FileProblem::NoWritePermission : FileProblem::NoReadPermission;
+    case ENXIO: case ENODEV: case EISDIR: return FileProblem::NotRegular;  // a socket, a device, a folder
+    case ENOSPC: case EDQUOT: return FileProblem::DiskFull;
+    case EROFS: return FileProblem::ReadOnly;
+    case ENAMETOOLONG: return FileProblem::NameTooLong;
+    default: return writing ? FileProblem::WriteFailed : FileProblem::Unreadable;
+    }
+}
+
+InputFile::~InputFile() { Close(); }
+
+InputFile::InputFile(InputFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), problem_(other.problem_), size_(other.size_) {}
+
+InputFile& InputFile::operator=(InputFile&& other) noexcept {
+    if (this != &other) {
+        Close();
+        fd_ = std::exchange(other.fd_, -1);
+        problem_ = other.problem_;
+        size_ = other.size_;
+    }
+    return *this;
+}
+
+void InputFile::Close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+InputFile InputFile::Open(std::u16string_view path) {
+    InputFile file;
+    std::string native = NativePath(path);
+    if (native.empty()) {
+        file.problem_ = FileProblem::Missing;
+        return file;
+    }
+    // O_NONBLOCK: opening a FIFO returns at once instead of waiting for a
+    // writer; O_NOCTTY: a terminal never becomes ours.
+    int fd = ::open(native.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        int error = errno;
+        struct stat link;
+        file.problem_ = error == ENOENT && ::lstat(native.c_str(), &link) == 0 && S_ISLNK(link.st_mode)
+                            ? FileProblem::DanglingLink
+                            : FileProblemFromErrno(error, false);
+        return file;
+    }
     struct stat st;
-    if (::fstat(fd.fd, &st) != 0) return ReadStatus::ReadFailed;
-    if (S_ISDIR(st.st_mode)) return ReadStatus::OpenFailed;
-    std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
-    if (size == 0) return ReadStatus::EmptyFile;
-    if (size > maxSize) return ReadStatus::ReadFailed;
+    if (::fstat(fd, &st) != 0) {
+        file.problem_ = FileProblem::Unreadable;
+    } else if (!S_ISREG(st.st_mode)) {
+        file.problem_ = FileProblem::NotRegular;
+    } else {
+        int flags = ::fcntl(fd, F_GETFL);
+        if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) file.problem_ = FileProblem::Unreadable;
+    }
+    if (file.problem_ != FileProblem::None) {
+        ::close(fd);
+        return file;
+    }
+    file.fd_ = fd;
+    file.size_ = static_cast<std::uint64_t>(st.st_size);
+    return file;
+}
+
+ReadResult ReadWholeFile(std::u16string_view path, std::string& bytes, std::uint64_t maxSize) {
+    bytes.clear();
+    InputFile file = InputFile::Open(path);
+    if (!file.IsOpen()) return {ReadStatus::OpenFailed, file.Problem()};
+    const std::uint64_t size = file.Size();
+    if (size == 0) return {ReadStatus::EmptyFile};
+    if (size > maxSize) return {ReadStatus::ReadFailed};
     try {
         bytes.resize(size);
     } catch (const std::exception&) {
         bytes.clear();
-        return ReadStatus::ReadFailed;
+        return {ReadStatus::ReadFailed};
     }
     std::uint64_t done = 0;
     while (done < size) {
         std::size_t chunk = size - done > (1u << 30) ? (1u << 30) : static_cast<std::size_t>(size - done);
-        ssize_t n = ::read(fd.fd, bytes.data() + done, chunk);
+        ssize_t n = ::read(file.Fd(), bytes.data() + done, chunk);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
+            // A file that shrank while being read, or an input/output error.
             bytes.clear();
-            return ReadStatus::ReadFailed;
+            return {ReadStatus::ReadFailed, FileProblem::Unreadable};
         }
         done += static_cast<std::uint64_t>(n);
     }
-    return ReadStatus::Ok;
+    return {ReadStatus::Ok};
 }
 
 bool WriteNewFile(std::u16string_view path, std::string_view bytes) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace quillet {
@@ -21,11 +22,78 @@ EntryType GetEntryType(std::u16string_view path);
 // True when anything at all is at `path`, a dangling symbolic link included.
 bool PathPresent(std::u16string_view path);
 
+// Why a file could not be read or written, so that a failure text can say so.
+enum class FileProblem {
+    None,
+    Missing,           // nothing at the path
+    DanglingLink,      // a symbolic link whose target is missing
+    LinkLoop,          // symbolic links that never end in a file
+    NoReadPermission,
+    NotRegular,        // a folder, FIFO, socket or device
+    Unreadable,        // an input/output error while reading
+    DiskFull,          // no space left, or the quota is used up
+    NoWritePermission,
+    ReadOnly,          // a read-only file system
+    NameTooLong,
+    WriteFailed,       // any other failure to write
+};
+
+// The reason in the user's words ("无法读取文件：没有读取权限", "磁盘已满" …);
+// empty for None and for a failure with nothing more to say.
+std::u16string FileProblemText(FileProblem problem);
+
+// `text` with the reason after it in brackets ("无法解码图片（不是普通文件）"),
+// or `text` alone when there is no reason to give. The failure texts stay at
+// the front, so whatever matches them still does.
+std::u16string WithFileProblem(std::u16string text, FileProblem problem);
+
+// The problem an errno value stands for.
+FileProblem FileProblemFromErrno(int error, bool writing);
+
+// An input file opened for reading: without blocking (a FIFO cannot stall
+// the open), with symbolic links followed, and only when it is a regular
+// file. Every route that reads an input opens it through here. Once open,
+// reads block again as usual.
+class InputFile {
+public:
+    InputFile() = default;
+    ~InputFile();
+    InputFile(InputFile&& other) noexcept;
+    InputFile& operator=(InputFile&& other) noexcept;
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+
+    static InputFile Open(std::u16string_view path);
+
+    bool IsOpen() const { return fd_ >= 0; }
+    // Why Open failed; None when the file is open.
+    FileProblem Problem() const { return problem_; }
+    int Fd() const { return fd_; }
+    std::uint64_t Size() const { return size_; }
+    void Close();
+    // Hands the descriptor over to the caller, who closes it.
+    int Release() { return std::exchange(fd_, -1); }
+
+private:
+    int fd_ = -1;
+    FileProblem problem_ = FileProblem::None;
+    std::uint64_t size_ = 0;
+};
+
 enum class ReadStatus { Ok, OpenFailed, EmptyFile, ReadFailed };
 
-// Reads the whole file into `bytes`. An empty file gives EmptyFile.
-// `maxSize` refuses larger files with ReadFailed before allocating.
-ReadStatus ReadWholeFile(std::u16string_view path, std::string& bytes,
+// A read's status with its reason. Converts to the status, so callers that
+// need only that compare or switch on it directly.
+struct ReadResult {
+    ReadStatus status = ReadStatus::Ok;
+    FileProblem problem = FileProblem::None;
+    operator ReadStatus() const { return status; }
+};
+
+// Reads the whole file (opened as an InputFile) into `bytes`. An empty file
+// gives EmptyFile. `maxSize` refuses larger files with ReadFailed before
+// allocating.
+ReadResult ReadWholeFile(std::u16string_view path, std::string& bytes,
                          std::uint64_t maxSize = UINT64_MAX);
 
 // Creates a new file (never an existing one, never through a symbolic link),

@@ -1,6 +1,7 @@
 // Runs the built quillet-cli on files in a scratch folder and checks its exit
 // status, its two output streams and the files it leaves.
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "job/job_fixtures.h"
+#include "odd_files.h"
 #include "run_command.h"
 
 extern char** environ;
@@ -41,7 +43,14 @@ protected:
         pid_t pid = -1;
         if (::posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
             int status = 0;
-            ::waitpid(pid, &status, 0);
+            // A run that hangs is killed after a generous while and fails the test.
+            for (int waited = 0; ::waitpid(pid, &status, WNOHANG) == 0; ++waited) {
+                if (waited == 120 * 20) {
+                    ADD_FAILURE() << "quillet-cli hung";
+                    ::kill(pid, SIGKILL);
+                }
+                ::usleep(50 * 1000);
+            }
             run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         }
         posix_spawn_file_actions_destroy(&actions);
@@ -143,6 +152,18 @@ TEST_F(CliTest, BadArgumentsExitWithTwoAndTouchNothing) {
     auto help = Cli({"--help"});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_EQ(help.out.rfind("用法：quillet-cli", 0), 0u);
+}
+
+TEST_F(CliTest, AFifoInAScannedFolderFailsAndTheRestIsPublished) {
+    Write(u"in/a.png", test::TinyPng());
+    ASSERT_TRUE(test::MakeFifo(N(u"in/b.jpg")));
+    Write(u"in/c.bmp", test::TinyBmp());
+    test::FifoWatchdog watchdog({N(u"in/b.jpg")});
+    auto r = Cli({N(u"in")});
+    EXPECT_FALSE(watchdog.Fired()) << "the job blocked on a FIFO";
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "部分转换失败\n成功：2 个\n失败：1 个\n\n失败文件：\nb.jpg  (无法解码图片（不是普通文件）)\n");
+    EXPECT_EQ(Names(u"in"), (std::vector<std::string>{"a.pdf", "a.png", "b.jpg", "c.bmp", "c.pdf"}));
 }
 
 TEST_F(CliTest, FileNamesThatAreNotUtf8Survive) {

@@ -1,8 +1,12 @@
 #include "job/conversion_worker.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include "filelist/path_helpers.h"
 #include "job/worker_fixture.h"
+#include "odd_files.h"
 #include "run_command.h"
 
 namespace quillet {
@@ -48,6 +52,78 @@ TEST_F(ConversionWorkerTest, ConvertedImagesArePlacedBesideTheirSources) {
     }
     EXPECT_EQ(Names(u"in"), (std::vector<std::string>{"a(2).pdf", "a(3).pdf", "a.bmp", "a.pdf", "a.png",
                                                       "c.pdf"}));
+}
+
+// A FIFO, a socket or a device among the inputs fails at once with its
+// converter's text and the reason; the rest of the job goes on.
+TEST_F(ConversionWorkerTest, InputsThatAreNoRegularFilesFailAtOnce) {
+    MakeFolder(u"in");
+    const std::string in = NativePath(root + u"in/");
+    enum Odd { Fifo, Socket, Device };
+    struct Case {
+        const char* name;
+        Odd odd;
+        const char16_t* failure;
+    };
+    const Case cases[] = {
+        {"a.jpg", Fifo, u"a.jpg  (无法解码图片（不是普通文件）)\n"},
+        {"b.png", Socket, u"b.png  (无法解码图片（不是普通文件）)\n"},
+        {"c.tif", Device, u"c.tif  (无法解码图片（不是普通文件）)\n"},
+        {"d.docx", Fifo, u"d.docx  (Word 导出PDF失败（不是普通文件）)\n"},
+        {"e.txt", Fifo, u"e.txt  (Word 导出PDF失败（不是普通文件）)\n"},
+        {"f.rtf", Device, u"f.rtf  (Word 导出PDF失败（不是普通文件）)\n"},
+        {"g.pptx", Fifo, u"g.pptx  (PowerPoint 导出PDF失败（不是普通文件）)\n"},
+        {"h.ppt", Socket, u"h.ppt  (PowerPoint 导出PDF失败（不是普通文件）)\n"},
+    };
+    std::vector<std::u16string> files;
+    std::vector<std::string> fifos;
+    std::u16string failures;
+    for (const Case& c : cases) {
+        const std::string path = in + c.name;
+        bool made = c.odd == Fifo     ? test::MakeFifo(path)
+                    : c.odd == Socket ? test::MakeSocket(path)
+                                      : test::MakeSymlink("/dev/zero", path);
+        ASSERT_TRUE(made) << c.name;
+        if (c.odd == Fifo) fifos.push_back(path);
+        files.push_back(PathFromNative(path));
+        failures += c.failure;
+    }
+    files.push_back(Write(u"in/z.png", test::TinyPng()));
+    test::FifoWatchdog watchdog(fifos);
+    auto r = Run(files);
+    EXPECT_FALSE(watchdog.Fired()) << "the job blocked on a FIFO";
+    EXPECT_EQ(r.done, u"部分转换失败\n成功：1 个\n失败：8 个\n\n失败文件：\n" + failures);
+    EXPECT_EQ(test::RunCommand({"qpdf", "--show-npages", in + "z.pdf"}).out, "1\n");
+
+    // Merging: a FIFO named .pdf is skipped by the merger, the rest merged.
+    ASSERT_TRUE(test::MakeFifo(in + "p.pdf"));
+    test::FifoWatchdog mergeWatchdog({in + "p.pdf"});
+    auto merged = Run({root + u"in/p.pdf", root + u"in/a.jpg", Pdf(u"in/q.pdf", 2)}, true);
+    EXPECT_FALSE(mergeWatchdog.Fired()) << "the merge blocked on a FIFO";
+    EXPECT_EQ(merged.outcome.statusWord, u"合并完成");
+    EXPECT_EQ(merged.outcome.skippedCount, 1);
+    EXPECT_NE(merged.done.find(u"共 2 页 / 1 个书签（并入 1 个文件）"), std::u16string::npos) << ToUtf8(merged.done);
+    EXPECT_NE(merged.done.find(u"[PdfMerger] 跳过无法解析的文件: " + root + u"in/p.pdf"), std::u16string::npos);
+    EXPECT_NE(merged.done.find(u"a.jpg  (无法解码图片（不是普通文件）)"), std::u16string::npos);
+}
+
+// Inputs that cannot be read say why after their converter's text.
+TEST_F(ConversionWorkerTest, UnreadableInputsSayWhy) {
+    MakeFolder(u"in");
+    const std::string in = NativePath(root + u"in/");
+    ASSERT_TRUE(test::MakeSymlink("gone.png", in + "a.png"));
+    ASSERT_TRUE(test::MakeSymlink("b.docx", in + "b.docx"));
+    std::vector<std::u16string> files{root + u"in/a.png", root + u"in/b.docx"};
+    std::u16string expected = u"a.png  (无法解码图片（无法读取文件：链接指向的文件不存在）)\n"
+                              u"b.docx  (Word 导出PDF失败（无法读取文件：符号链接循环）)\n";
+    if (::geteuid() != 0) {  // permissions do not bind root
+        files.push_back(Write(u"in/c.pptx", "PK"));
+        ASSERT_EQ(::chmod(NativePath(files.back()).c_str(), 0), 0);
+        expected += u"c.pptx  (PowerPoint 导出PDF失败（无法读取文件：没有读取权限）)\n";
+    }
+    auto r = Run(files);
+    EXPECT_EQ(r.done, FormatText(u"部分转换失败\n成功：0 个\n失败：%d 个\n\n失败文件：\n", {files.size()}) +
+                          expected);
 }
 
 TEST_F(ConversionWorkerTest, SessionAndPrivateFolderSpanTheJob) {

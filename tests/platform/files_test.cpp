@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include "odd_files.h"
 #include "platform/utf.h"
 
 namespace quillet {
@@ -55,6 +57,72 @@ TEST_F(FilesTest, ReadStatuses) {
     ASSERT_TRUE(WriteNewFile(folder + u"empty", ""));
     EXPECT_EQ(ReadWholeFile(folder + u"empty", bytes), ReadStatus::EmptyFile);
     EXPECT_EQ(ReadWholeFile(folder, bytes), ReadStatus::OpenFailed);
+}
+
+TEST_F(FilesTest, InputsOpenAtOnceAndOnlyAsRegularFiles) {
+    const std::string f = NativePath(folder);
+    ASSERT_TRUE(WriteNewFile(folder + u"file.pdf", "%PDF-"));
+    ASSERT_TRUE(test::MakeSymlink("file.pdf", f + "link.pdf"));
+    ASSERT_TRUE(test::MakeFifo(f + "fifo.pdf"));
+    ASSERT_TRUE(test::MakeSocket(f + "socket.pdf"));
+    ASSERT_TRUE(test::MakeSymlink("/dev/null", f + "device.pdf"));
+    ASSERT_TRUE(test::MakeSymlink("fifo.pdf", f + "to-fifo.pdf"));
+    ASSERT_TRUE(test::MakeSymlink("gone.pdf", f + "dangling.pdf"));
+    ASSERT_TRUE(test::MakeSymlink("loop-b.pdf", f + "loop-a.pdf"));
+    ASSERT_TRUE(test::MakeSymlink("loop-a.pdf", f + "loop-b.pdf"));
+    ASSERT_TRUE(WriteNewFile(folder + u"locked.pdf", "%PDF-"));
+    ASSERT_EQ(::chmod((f + "locked.pdf").c_str(), 0), 0);
+    const bool root = ::geteuid() == 0;  // permissions do not bind root
+
+    struct Case {
+        const char* name;
+        FileProblem problem;
+        const char16_t* text;
+    };
+    const Case cases[] = {
+        {"file.pdf", FileProblem::None, u""},
+        {"link.pdf", FileProblem::None, u""},
+        {"fifo.pdf", FileProblem::NotRegular, u"不是普通文件"},
+        {"to-fifo.pdf", FileProblem::NotRegular, u"不是普通文件"},
+        {"socket.pdf", FileProblem::NotRegular, u"不是普通文件"},
+        {"device.pdf", FileProblem::NotRegular, u"不是普通文件"},
+        {"", FileProblem::NotRegular, u"不是普通文件"},  // the folder itself
+        {"missing.pdf", FileProblem::Missing, u"无法读取文件：文件不存在"},
+        {"dangling.pdf", FileProblem::DanglingLink, u"无法读取文件：链接指向的文件不存在"},
+        {"loop-a.pdf", FileProblem::LinkLoop, u"无法读取文件：符号链接循环"},
+        {"locked.pdf", root ? FileProblem::None : FileProblem::NoReadPermission,
+         root ? u"" : u"无法读取文件：没有读取权限"},
+    };
+    test::FifoWatchdog watchdog({f + "fifo.pdf"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InputFile file = InputFile::Open(folder + PathFromNative(c.name));
+        EXPECT_EQ(file.Problem(), c.problem);
+        EXPECT_EQ(file.IsOpen(), c.problem == FileProblem::None);
+        EXPECT_EQ(FileProblemText(file.Problem()), c.text);
+        std::string bytes;
+        ReadResult read = ReadWholeFile(folder + PathFromNative(c.name), bytes);
+        EXPECT_EQ(read.status, c.problem == FileProblem::None ? ReadStatus::Ok : ReadStatus::OpenFailed);
+        EXPECT_EQ(read.problem, c.problem);
+    }
+    EXPECT_FALSE(watchdog.Fired()) << "opening a FIFO blocked";
+    // An open input reads as usual: the descriptor no longer refuses to block.
+    InputFile file = InputFile::Open(folder + u"link.pdf");
+    ASSERT_TRUE(file.IsOpen());
+    EXPECT_EQ(file.Size(), 5u);
+    char buffer[8];
+    EXPECT_EQ(::read(file.Fd(), buffer, sizeof buffer), 5);
+}
+
+TEST(FileProblemTest, ReasonsFollowTheFailureText) {
+    EXPECT_EQ(WithFileProblem(u"无法解码图片", FileProblem::NotRegular), u"无法解码图片（不是普通文件）");
+    EXPECT_EQ(WithFileProblem(u"写出失败", FileProblem::DiskFull), u"写出失败（磁盘已满）");
+    EXPECT_EQ(WithFileProblem(u"写出失败", FileProblem::WriteFailed), u"写出失败");
+    EXPECT_EQ(WithFileProblem(u"写出失败", FileProblem::None), u"写出失败");
+    EXPECT_EQ(FileProblemFromErrno(ENOSPC, true), FileProblem::DiskFull);
+    EXPECT_EQ(FileProblemFromErrno(EDQUOT, true), FileProblem::DiskFull);
+    EXPECT_EQ(FileProblemFromErrno(EACCES, true), FileProblem::NoWritePermission);
+    EXPECT_EQ(FileProblemFromErrno(EACCES, false), FileProblem::NoReadPermission);
 }
 
 }  // namespace

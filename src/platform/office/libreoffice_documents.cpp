@@ -40,17 +40,9 @@ struct Fd {
     ~Fd() { if (fd >= 0) ::close(fd); }
 };
 
-// Opens a regular file for reading; -1 for anything else. O_NONBLOCK keeps a
-// FIFO dressed up as a document from blocking the open.
-int OpenRegular(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    struct stat st;
-    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
-        ::close(fd);
-        fd = -1;
-    }
-    return fd;
-}
+// Opens a regular file for reading (never blocking on a FIFO dressed up as
+// a document); -1 for anything else.
+int OpenRegular(const std::string& path) { return InputFile::Open(FromUtf8(path)).Release(); }
 
 // Reads up to `count` bytes from the start of a regular file; false when it is
 // not one or cannot be read.
