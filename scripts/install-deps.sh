@@ -8,6 +8,8 @@ packages=(
   build-essential cmake ninja-build pkg-config
   zlib1g-dev libjpeg62-turbo-dev libdeflate-dev libtiff-dev
   qt6-base-dev qt6-image-formats-plugins libgtest-dev
+  # Qt's own texts (message boxes, file dialogs) in Chinese
+  qt6-translations-l10n
   # office export through LibreOffice
   libreofficekit-dev libreoffice-writer-nogui libreoffice-impress-nogui
   # fonts for Chinese text in the window and in office documents

@@ -6,6 +6,7 @@
 
 #include "app/app_icon.h"
 #include "app/main_window.h"
+#include "app/qt_translations.h"
 #include "app/settings_file.h"
 #include "app/startup_probe.h"
 #include "app/ui_font.h"
@@ -14,6 +15,7 @@
 int main(int argc, char** argv) {
     const auto mainStart = std::chrono::steady_clock::now();
     QApplication app(argc, argv);
+    quillet::InstallQtTranslations(app);
     QGuiApplication::setDesktopFileName(QStringLiteral("quillet"));
     QApplication::setWindowIcon(quillet::AppIcon());
     QApplication::setFont(quillet::MakeUiFont());

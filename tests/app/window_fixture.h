@@ -145,6 +145,7 @@ struct SeenBox {
     QString title;
     QString text;
     QMessageBox::Icon icon;
+    QStringList buttons;  // the buttons' texts, in the box's order
 };
 
 // Answers every modal dialog that comes up: message boxes are recorded and
@@ -169,7 +170,9 @@ private:
     void Answer() {
         QWidget* modal = QApplication::activeModalWidget();
         if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            seen_.push_back({box->windowTitle(), box->text(), box->icon()});
+            QStringList buttons;
+            for (QAbstractButton* button : box->buttons()) buttons << button->text();
+            seen_.push_back({box->windowTitle(), box->text(), box->icon(), buttons});
             box->button(QMessageBox::Ok)->click();
         } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
             if (onFileDialog) {
