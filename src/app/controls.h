@@ -4,6 +4,8 @@
 #include <array>
 #include <string_view>
 
+#include "app/platform_texts.h"
+
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -64,9 +66,7 @@ inline constexpr std::array<ControlEntry, 16> kControls{{
     {kConvertButton, ControlKind::Button, u"一键转换为PDF", 420, 460, 140, 30},
     {kAlwaysOnTopCheck, ControlKind::CheckBox, u"窗口置顶", 572, 462, 100, 24},
     {kStatusLine, ControlKind::Label, kInitialStatus, 10, 502, 740, 22},
-    {kHintLine, ControlKind::Label,
-     u"支持：图片 / Word / PowerPoint / PDF；Word、PPT 转换需要本机已安装对应 Office 或 WPS 兼容组件。", 10, 526,
-     740, 22},
+    {kHintLine, ControlKind::Label, kHintText, 10, 526, 740, 22},
 }};
 
 // The created controls. The object name of each is "control" + its number.

@@ -9,32 +9,37 @@
 
 #include "app/controls.h"
 #include "app/message_box.h"
+#include "app/platform_texts.h"
 #include "filelist/path_helpers.h"
 
 namespace quillet {
 namespace {
 
-QString Q(const std::u16string& text) { return QString::fromStdU16String(text); }
-
 struct FilterPair {
-    const char16_t* description;
-    const char16_t* patterns;  // separated by ';'
+    std::u16string_view description;
+    std::u16string_view patterns;  // separated by ';'
 };
 
+// RTF and text files have filters of their own besides "Word文件", so that
+// they can be found without the Word documents around them.
 constexpr FilterPair kFilters[] = {
     {u"支持的文件", u"*.jpg;*.jpeg;*.png;*.bmp;*.gif;*.tif;*.tiff;*.doc;*.docx;*.rtf;*.txt;*.ppt;*.pptx;*.pdf"},
     {u"图片文件", u"*.jpg;*.jpeg;*.png;*.bmp;*.gif;*.tif;*.tiff"},
     {u"Word文件", u"*.doc;*.docx;*.rtf;*.txt"},
+    {u"RTF文件", u"*.rtf"},
+    {u"文本文件", u"*.txt"},
     {u"PPT文件", u"*.ppt;*.pptx"},
     {u"PDF文件", u"*.pdf"},
-    {u"所有文件", u"*.*"},
+    {u"所有文件", kAllFilesPattern},
 };
+
+QString Q(std::u16string_view text) { return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())); }
 
 // Each pattern in its lower- and upper-case form, separated by spaces: a
 // native dialog may match case-sensitively, and IMG_01.JPG must show too.
-QString DialogPatterns(const char16_t* patterns) {
+QString DialogPatterns(std::u16string_view patterns) {
     QStringList result;
-    for (const QString& pattern : QString::fromUtf16(patterns).split(u';')) {
+    for (const QString& pattern : Q(patterns).split(u';')) {
         result << pattern;
         const QString upper = pattern.toUpper();
         if (upper != pattern) result << upper;
@@ -54,7 +59,7 @@ std::vector<std::u16string> ToPaths(const QStringList& names) {
 QStringList OpenFileFilters() {
     QStringList filters;
     for (const FilterPair& pair : kFilters) {
-        filters << QStringLiteral("%1 (%2)").arg(QString::fromUtf16(pair.description), DialogPatterns(pair.patterns));
+        filters << QStringLiteral("%1 (%2)").arg(Q(pair.description), DialogPatterns(pair.patterns));
     }
     return filters;
 }

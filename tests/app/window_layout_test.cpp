@@ -45,8 +45,9 @@ private slots:
             QString text;
             QRect geometry;
         };
+        // The Linux text: the office backend here is LibreOffice.
         const QString hint = QStringLiteral(
-            "支持：图片 / Word / PowerPoint / PDF；Word、PPT 转换需要本机已安装对应 Office 或 WPS 兼容组件。");
+            "支持：图片 / Word / RTF / 文本 / PowerPoint / PDF；Word、PPT 转换需要本机已安装 LibreOffice。");
         const std::vector<Expected> expected = {
             {1002, "QPushButton", QStringLiteral("添加文件"), {10, 12, 88, 28}},
             {1003, "QPushButton", QStringLiteral("添加文件夹"), {104, 12, 88, 28}},

@@ -69,11 +69,14 @@ private slots:
         };
         Click(window, 1002);
         QCOMPARE(title, QStringLiteral("选择要转换的文件"));
-        QCOMPARE(filters.size(), qsizetype(6));
+        QCOMPARE(filters.size(), qsizetype(8));
         QVERIFY(filters[0].startsWith(QStringLiteral("支持的文件 (*.jpg *.JPG *.jpeg *.JPEG")));
         QVERIFY(filters[0].endsWith(QStringLiteral("*.pdf *.PDF)")));
-        QCOMPARE(filters[3], QStringLiteral("PPT文件 (*.ppt *.PPT *.pptx *.PPTX)"));
-        QCOMPARE(filters[5], QStringLiteral("所有文件 (*.*)"));
+        QCOMPARE(filters[3], QStringLiteral("RTF文件 (*.rtf *.RTF)"));
+        QCOMPARE(filters[4], QStringLiteral("文本文件 (*.txt *.TXT)"));
+        QCOMPARE(filters[5], QStringLiteral("PPT文件 (*.ppt *.PPT *.pptx *.PPTX)"));
+        // "*.*" would hide names without a dot.
+        QCOMPARE(filters[7], QStringLiteral("所有文件 (*)"));
         QCOMPARE(Rows(Control<QListWidget>(window, 1001)),
                  QStringList({folder + "/A.png", folder + "/b.jpg", folder + "/c.PDF"}));
         QCOMPARE(Status(window), QStringLiteral("已添加 3 个文件，列表共 3 个"));
