@@ -13,7 +13,8 @@ std::u16string CliUsage() {
            u"  --merge-name NAME  合并文件名（默认“转换结果”，得到“NAME_合并.pdf”）\n"
            u"  --output FILE      合并结果正好写到 FILE（只能与 --merge 同用，可替换已有文件）\n"
            u"  --help             显示本说明\n"
-           u"  --                 其后的参数都当作 PATH\n"
+           u"  --version, -V      显示版本号\n"
+           u"  --                 其后的参数都当作 PATH（用于以“-”开头的文件名）\n"
            u"退出码：0 全部成功；1 有文件转换失败或被跳过；2 合并失败或参数错误。\n";
 }
 
@@ -31,6 +32,8 @@ bool ParseCliArguments(int argc, const char* const* argv, CliArguments& out, std
             optionsEnded = true;
         } else if (arg == "--help" || arg == "-h") {
             out.help = true;
+        } else if (arg == "--version" || arg == "-V") {
+            out.version = true;
         } else if (arg == "--merge") {
             out.merge = true;
         } else if (arg == "--merge-name" || arg == "--output") {
@@ -54,7 +57,7 @@ bool ParseCliArguments(int argc, const char* const* argv, CliArguments& out, std
             return false;
         }
     }
-    if (out.help) return true;
+    if (out.help || out.version) return true;
     if (outputGiven && !out.merge) {
         error = u"--output 只能与 --merge 一起使用。";
         return false;

@@ -8,6 +8,7 @@ namespace quillet {
 
 struct CliArguments {
     bool help = false;
+    bool version = false;
     bool merge = false;
     std::u16string mergeName;
     std::u16string outputPath;

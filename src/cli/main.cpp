@@ -31,6 +31,10 @@ int main(int argc, char** argv) {
         WriteText(STDOUT_FILENO, CliUsage());
         return 0;
     }
+    if (args.version) {
+        WriteText(STDOUT_FILENO, u"quillet-cli " QUILLET_VERSION "\n");
+        return 0;
+    }
     for (const std::u16string& path : args.paths)
         if (!PathExists(path)) return UsageError(u"找不到文件或文件夹：" + path);
 

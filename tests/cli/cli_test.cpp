@@ -152,6 +152,13 @@ TEST_F(CliTest, BadArgumentsExitWithTwoAndTouchNothing) {
     auto help = Cli({"--help"});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_EQ(help.out.rfind("用法：quillet-cli", 0), 0u);
+    EXPECT_NE(help.out.find("  --                 其后的参数都当作 PATH（用于以“-”开头的文件名）\n"), std::string::npos);
+    for (const char* option : {"--version", "-V"}) {
+        auto version = Cli({option});
+        EXPECT_EQ(version.exitCode, 0);
+        EXPECT_EQ(version.out, "quillet-cli " QUILLET_VERSION "\n");
+        EXPECT_EQ(version.err, "");
+    }
 }
 
 TEST_F(CliTest, AFifoInAScannedFolderFailsAndTheRestIsPublished) {
