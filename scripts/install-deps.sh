@@ -16,6 +16,8 @@ packages=(
   fonts-wqy-microhei fonts-noto-cjk
   # independent PDF readers used as oracles by the tests, and the test display
   qpdf poppler-utils mupdf-tools xvfb xauth
+  # the desktop entry's checker
+  desktop-file-utils
   # sanitizer and fuzzing builds
   clang libclang-rt-14-dev
 )
