@@ -14,7 +14,8 @@ app="$(realpath "$dir/src/app/quillet")"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-mkdir -p "$work/empty/OrvelData" "$work/full/OrvelData" "$work/files"
+mkdir -p "$work/empty/OrvelData" "$work/full/OrvelData" "$work/files" "$work/runtime"
+chmod 700 "$work/runtime"  # the runtime folder of the measured starts: each is the first instance
 {
   echo "[Files]"
   echo "Count=500"
@@ -26,7 +27,7 @@ mkdir -p "$work/empty/OrvelData" "$work/full/OrvelData" "$work/files"
 
 measure() {  # $1 = config folder; prints one figure per run
   for _ in $(seq 1 "$runs"); do
-    XDG_CONFIG_HOME="$1" QUILLET_STARTUP_PROBE=1 "$app" 2>&1 \
+    XDG_CONFIG_HOME="$1" XDG_RUNTIME_DIR="$work/runtime" QUILLET_STARTUP_PROBE=1 "$app" 2>&1 \
       | sed -n 's/.*window shown \([0-9.]*\) ms after process start.*/\1/p'
     # Closing saved the settings; put the 500-file list back for the next run.
     if [ -f "$1/OrvelData/Quillet.ini.keep" ]; then

@@ -1,13 +1,17 @@
-// Start-up: the application object, the UI font and icon, the settings, the
-// main window at its remembered place, then the event loop until it closes.
+// Start-up: the application object, the hand-over to a running instance, Qt's
+// translations, the UI font and icon, the settings, the main window at its
+// remembered place with the files given on the command line, then the event
+// loop until it closes.
 #include <QApplication>
 
 #include <chrono>
 
 #include "app/app_icon.h"
+#include "app/command_line_files.h"
 #include "app/main_window.h"
 #include "app/qt_translations.h"
 #include "app/settings_file.h"
+#include "app/single_instance.h"
 #include "app/startup_probe.h"
 #include "app/ui_font.h"
 #include "app/window_placement.h"
@@ -15,6 +19,11 @@
 int main(int argc, char** argv) {
     const auto mainStart = std::chrono::steady_clock::now();
     QApplication app(argc, argv);
+    // A start while the program runs hands its files to the running window.
+    const std::vector<std::u16string> files = quillet::CommandLineFiles(argc, argv);
+    quillet::SingleInstance instance(quillet::RuntimeFolder());
+    if (instance.Claim(files) == quillet::SingleInstance::Role::HandedOver) return 0;
+
     quillet::InstallQtTranslations(app);
     QGuiApplication::setDesktopFileName(QStringLiteral("quillet"));
     QApplication::setWindowIcon(quillet::AppIcon());
@@ -25,6 +34,11 @@ int main(int argc, char** argv) {
     if (settings.valid && quillet::SavedPositionUsable(settings.left, settings.top, window.size())) {
         window.move(settings.left, settings.top);
     }
+    window.AddFilesFromDesktop(files);  // after the restored list
+    instance.SetHandler([&window](std::vector<std::u16string> handed) {
+        window.AddFilesFromDesktop(handed);
+        window.ComeToFront();
+    });
     quillet::InstallStartupProbe(&window, mainStart);
     window.show();
     app.exec();

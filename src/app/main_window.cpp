@@ -193,6 +193,17 @@ void MainWindow::OnFilesDropped(const std::vector<std::u16string>& paths) {
     view_.AddAndReport(batch);
 }
 
+void MainWindow::AddFilesFromDesktop(const std::vector<std::u16string>& files) {
+    if (!files.empty()) view_.AddAndReport(files);
+}
+
+void MainWindow::ComeToFront() {
+    if (isMinimized()) showNormal();
+    show();
+    raise();
+    activateWindow();
+}
+
 SettingsSnapshot MainWindow::Snapshot() const {
     SettingsSnapshot state;
     // The outer rectangle is known once the window has been on screen.

@@ -29,6 +29,13 @@ public:
     bool Busy() const { return busy_; }
     bool DropHighlight() const { return dropHighlight_; }
 
+    // Files the program was started with, or that a later start handed over:
+    // one batch, added as the add buttons add (folders expanded, repeats
+    // dropped), with the result in the status line.
+    void AddFilesFromDesktop(const std::vector<std::u16string>& files);
+    // Shows the window in front of the others, restored if it was minimised.
+    void ComeToFront();
+
     // The handler of the convert button: checks, builds the job, starts it.
     void StartConversion();
     // Tints the list while a drag that carries files is over it or the window.
