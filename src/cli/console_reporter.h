@@ -21,7 +21,7 @@ private:
 };
 
 // 0 for a complete success, 1 when inputs failed or were skipped, 2 when the
-// merge wrote nothing.
+// merge wrote nothing, 130 when the job was cancelled.
 int ExitStatusOf(const JobOutcome& outcome);
 
 // Writes the UTF-8 form of `text` to the stream, unbuffered by the C library.

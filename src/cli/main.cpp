@@ -1,4 +1,5 @@
 // quillet-cli: runs the conversion job of the window from the command line.
+#include <signal.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -17,6 +18,31 @@ namespace {
 int UsageError(const std::u16string& error) {
     WriteText(STDERR_FILENO, u"quillet-cli: " + error + u"\n" + CliUsage());
     return 2;
+}
+
+// SIGINT, SIGTERM and SIGHUP ask the job to stop at its next safe point; it
+// then removes its temporary files and office helpers and the program exits
+// with 128 + the signal's number, as shells expect. A second signal of the
+// same kind ends the program at once.
+CancelToken stopRequest;
+volatile std::sig_atomic_t stopSignal = 0;
+
+extern "C" void OnStopSignal(int signal) {
+    stopSignal = signal;
+    stopRequest.Cancel();
+}
+
+void HandleStopSignals() {
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction previous;
+        // A signal the caller chose to ignore (a background job, nohup) stays ignored.
+        if (::sigaction(signal, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) continue;
+        struct sigaction action {};
+        action.sa_handler = OnStopSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART | SA_RESETHAND;
+        ::sigaction(signal, &action, nullptr);
+    }
 }
 
 }  // namespace
@@ -53,9 +79,11 @@ int main(int argc, char** argv) {
     job->outputPath = args.outputPath;
 
     ConsoleReporter reporter;
-    ConversionWorker(std::move(job), reporter);
+    HandleStopSignals();
+    ConversionWorker(std::move(job), reporter, stopRequest);
     std::u16string summary = reporter.Summary();
     if (summary.empty() || summary.back() != u'\n') summary.push_back(u'\n');
     WriteText(STDOUT_FILENO, summary);
+    if (stopSignal != 0) return 128 + stopSignal;
     return ExitStatusOf(reporter.Outcome());
 }

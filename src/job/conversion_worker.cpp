@@ -4,6 +4,7 @@
 
 #include "convert/convert_file.h"
 #include "filelist/path_helpers.h"
+#include "job/cancel_summary.h"
 #include "job/input_check.h"
 #include "job/job_folder.h"
 #include "job/job_state.h"
@@ -15,9 +16,11 @@
 namespace quillet {
 namespace {
 
-// Converts one input that is not a PDF into the job folder as "%04d.pdf".
-void ConvertOne(const std::u16string& input, int position, const std::u16string& jobFolder,
-                JobState& state) {
+// Converts one input that is not a PDF into the job folder as "%04d.pdf" and
+// returns its item, or null when it failed (the failure is listed) or the
+// job was cancelled while it ran (nothing is listed).
+const JobItem* ConvertOne(const std::u16string& input, int position, const std::u16string& jobFolder,
+                          JobState& state, const CancelToken& cancel) {
     std::u16string name = PathFileName(input);
     std::u16string error;
     bool ok = false;
@@ -28,51 +31,61 @@ void ConvertOne(const std::u16string& input, int position, const std::u16string&
     } else {
         target = PathJoin(jobFolder, FormatText(u"%04d.pdf", {position}));
         if (CheckInputReadable(input, error)) {
-            ConvertResult result = ConvertFile(input, target);
+            ConvertResult result = ConvertFile(input, target, cancel);
             ok = result.ok;
             error = std::move(result.errorText);
         }
+        state.tempFiles.push_back(target);
+    }
+    // A conversion the cancel request cut short is neither a result nor a failure.
+    if (cancel.IsCancelled()) {
+        state.cancelled = true;
+        return nullptr;
     }
     if (!ok) {
         ++state.failCount;
         state.failureText += name + u"  (" + error + u")\n";
-        return;
+        return nullptr;
     }
-    state.pdfPaths.push_back(target);
-    state.titles.push_back(PathStem(input));
-    state.sources.push_back(input);
-    state.converted.push_back(true);
-    state.tempFiles.push_back(target);
+    state.items.push_back(JobItem{target, PathStem(input), input, true});
+    return &state.items.back();
 }
 
+// The per-file loop. Without merging, each result is placed as soon as it is
+// finished. Stops at the first cancel request it sees, between files.
 void ConvertInputs(const ConvertJob& job, const std::u16string& jobFolder, JobState& state,
-                   JobReporter& reporter) {
+                   JobReporter& reporter, const CancelToken& cancel) {
     const int count = static_cast<int>(job.files.size());
-    for (int i = 1; i <= count; ++i) {
+    for (int i = 1; i <= count && !state.cancelled; ++i) {
+        if (cancel.IsCancelled()) {
+            state.cancelled = true;
+            break;
+        }
         const std::u16string& input = job.files[i - 1];
         reporter.PostProgress(FormatText(u"正在转换 (%d/%d)：%s", {i, count, PathFileName(input)}));
         if (PathExtension(input) == u".pdf") {
             // Taken as it is; the merger is the first to open it.
-            state.pdfPaths.push_back(input);
-            state.titles.push_back(PathStem(input));
-            state.sources.push_back(input);
-            state.converted.push_back(false);
+            state.items.push_back(JobItem{input, PathStem(input), input, false});
             continue;
         }
-        ConvertOne(input, i, jobFolder, state);
+        const JobItem* item = ConvertOne(input, i, jobFolder, state, cancel);
+        if (item && !job.merge) PublishResult(state, *item);
     }
 }
 
-// Runs the conversions and the merge or publish step inside the job's session.
+// Runs the conversions and the merge or the summary of the placed results
+// inside the job's session.
 void RunJob(const ConvertJob& job, const std::u16string& jobFolder, JobState& state,
-            JobReporter& reporter) {
+            JobReporter& reporter, const CancelToken& cancel) {
     WorkerSession session(jobFolder);
     try {
-        ConvertInputs(job, jobFolder, state, reporter);
-        if (job.merge)
-            RunMergeStep(state, job.mergeName, job.outputPath, reporter);
+        ConvertInputs(job, jobFolder, state, reporter, cancel);
+        if (state.cancelled)
+            DescribeCancelled(state, job.merge);
+        else if (job.merge)
+            RunMergeStep(state, job.mergeName, job.outputPath, reporter, cancel);
         else
-            PublishResults(state);
+            DescribePublished(state);
     } catch (...) {
         // Nothing here is meant to throw; should it, the job still ends
         // with a summary so that its front end leaves the busy state.
@@ -81,15 +94,15 @@ void RunJob(const ConvertJob& job, const std::u16string& jobFolder, JobState& st
         if (state.failCount == 0) state.failCount = 1;
         state.mergeFailed = job.merge;
     }
-    for (const std::u16string& temp : state.tempFiles) RemoveFile(temp);  // moved ones are gone
+    for (const std::u16string& temp : state.tempFiles) RemoveFile(temp);  // placed ones are gone
 }
 
 }  // namespace
 
-void ConversionWorker(std::unique_ptr<ConvertJob> job, JobReporter& reporter) {
+void ConversionWorker(std::unique_ptr<ConvertJob> job, JobReporter& reporter, const CancelToken& cancel) {
     JobState state;
     std::u16string jobFolder = CreateJobFolder();  // a failure lets conversions fail one by one
-    if (job) RunJob(*job, jobFolder, state, reporter);
+    if (job) RunJob(*job, jobFolder, state, reporter, cancel);
     RemoveJobFolder(jobFolder);  // after the session, whose helpers may use it
 
     JobOutcome outcome;
@@ -98,17 +111,18 @@ void ConversionWorker(std::unique_ptr<ConvertJob> job, JobReporter& reporter) {
     outcome.failCount = state.failCount;
     outcome.skippedCount = state.skippedCount;
     outcome.mergeFailed = state.mergeFailed;
+    outcome.cancelled = state.cancelled;
     job.reset();
     reporter.PostJobDone(state.statusWord + u"\n" + state.message, outcome);
 }
 
-bool StartConversionThread(std::unique_ptr<ConvertJob>& job, JobReporter& reporter,
-                           std::thread& thread) {
+bool StartConversionThread(std::unique_ptr<ConvertJob>& job, JobReporter& reporter, std::thread& thread,
+                           const CancelToken& cancel) {
     if (!job || thread.joinable()) return false;
     ConvertJob* handedOver = job.get();
     try {
-        thread = std::thread([handedOver, &reporter] {
-            ConversionWorker(std::unique_ptr<ConvertJob>(handedOver), reporter);
+        thread = std::thread([handedOver, &reporter, &cancel] {
+            ConversionWorker(std::unique_ptr<ConvertJob>(handedOver), reporter, cancel);
         });
     } catch (const std::system_error&) {
         return false;  // no thread: the job stays with the caller

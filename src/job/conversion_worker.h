@@ -6,6 +6,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/cancel_token.h"
+
 namespace quillet {
 
 struct ConvertJob {
@@ -24,6 +26,7 @@ struct JobOutcome {
     int failCount = 0;          // inputs that failed to convert or to be placed
     int skippedCount = 0;       // merge: inputs the merger skipped
     bool mergeFailed = false;   // merge: nothing was written
+    bool cancelled = false;     // stopped early on request ("已取消")
 };
 
 // How the worker reaches its front end (the window or the command line). Both
@@ -37,13 +40,18 @@ public:
     virtual void PostJobDone(std::u16string text, const JobOutcome& outcome) = 0;
 };
 
-// Runs the whole job on the calling thread.
-void ConversionWorker(std::unique_ptr<ConvertJob> job, JobReporter& reporter);
+// Runs the whole job on the calling thread. `cancel` may be set from any
+// thread (or a signal handler): the job then stops at its next safe point
+// (between files, between merge inputs, during a long write, and in an
+// office request that supports it), keeps the results it already placed,
+// writes nothing incomplete and reports "已取消".
+void ConversionWorker(std::unique_ptr<ConvertJob> job, JobReporter& reporter,
+                      const CancelToken& cancel = NeverCancelled());
 
 // Starts ConversionWorker on a new thread, which takes the job. Returns false
 // (and leaves the job with the caller) when the thread cannot be created. The
-// reporter must outlive the thread; the caller joins it.
-bool StartConversionThread(std::unique_ptr<ConvertJob>& job, JobReporter& reporter,
-                           std::thread& thread);
+// reporter and the cancel request must outlive the thread; the caller joins it.
+bool StartConversionThread(std::unique_ptr<ConvertJob>& job, JobReporter& reporter, std::thread& thread,
+                           const CancelToken& cancel = NeverCancelled());
 
 }  // namespace quillet

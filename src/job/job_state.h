@@ -5,22 +5,32 @@
 
 namespace quillet {
 
+// One input that yielded a PDF.
+struct JobItem {
+    std::u16string pdfPath;  // the input itself, or its temporary result
+    std::u16string title;    // stem of the input's file name
+    std::u16string source;   // the input path
+    bool converted = false;  // true for a temporary result of a conversion
+};
+
 struct JobState {
-    // One entry per input that yielded a PDF, in input order.
-    std::vector<std::u16string> pdfPaths;  // the input itself, or its temporary result
-    std::vector<std::u16string> titles;    // stem of the input's file name
-    std::vector<std::u16string> sources;   // the input path
-    std::vector<bool> converted;           // true for a temporary result of a conversion
+    std::vector<JobItem> items;  // in input order; failed inputs have none
 
     std::vector<std::u16string> tempFiles;  // every temporary result, deleted at the end
     int failCount = 0;
     std::u16string failureText;  // one line per failed input or failed placement
+
+    // Without merging: results placed beside their sources so far.
+    int publishedCount = 0;
+    std::u16string lastFolder;                 // the folder of the last result placed
+    std::vector<std::u16string> outputFolders;  // every folder a result went to, first use first
 
     std::u16string statusWord = u"完成";
     std::u16string message;
 
     int skippedCount = 0;      // merge: inputs the merger could not use
     bool mergeFailed = false;  // merge: no merged file was written
+    bool cancelled = false;    // the job stopped early on request
 };
 
 }  // namespace quillet

@@ -2,6 +2,7 @@
 
 #include "filelist/file_list.h"
 #include "filelist/path_helpers.h"
+#include "job/cancel_summary.h"
 #include "job/conversion_worker.h"
 #include "pdf/merge/merge_pdfs.h"
 
@@ -13,7 +14,7 @@ void DescribeSuccess(JobState& state, const std::u16string& output, const MergeR
     state.message = FormatText(u"已生成：\n%s\n\n共 %d 页 / %d 个书签（并入 %d 个文件）",
                                {output, result.pageCount, result.bookmarkCount,
                                 result.mergedFiles.size()});
-    int skipped = static_cast<int>(state.pdfPaths.size()) - static_cast<int>(result.mergedFiles.size());
+    int skipped = static_cast<int>(state.items.size()) - static_cast<int>(result.mergedFiles.size());
     state.skippedCount = skipped > 0 ? skipped : 0;
     if (skipped >= 1)
         state.message += FormatText(u"\n\n有 %d 个文件无法解析，已跳过：\n%s",
@@ -25,7 +26,7 @@ void DescribeFailure(JobState& state, MergeStatus code, const MergeResult& resul
     state.mergeFailed = true;
     if (code == MergeStatus::NoPages) {
         state.message = u"没有可合并的页面（源文件均无法解析）。";
-        state.skippedCount = static_cast<int>(state.pdfPaths.size());
+        state.skippedCount = static_cast<int>(state.items.size());
     } else {
         state.message = FormatText(u"写出合并结果失败（错误码 %d），请检查目标目录是否可写。",
                                    {static_cast<int>(code)});
@@ -37,21 +38,32 @@ void DescribeFailure(JobState& state, MergeStatus code, const MergeResult& resul
 }  // namespace
 
 std::u16string MergeOutputPath(const JobState& state, const std::u16string& mergeName) {
-    std::u16string folder = PathParent(state.sources.empty() ? std::u16string() : state.sources.front());
+    std::u16string folder = PathParent(state.items.empty() ? std::u16string() : state.items.front().source);
     // Used as typed: a name the file system refuses makes the write fail.
     std::u16string base = mergeName.empty() ? std::u16string(u"转换结果") : mergeName;
     return UniquePath(PathJoin(folder, base + u"_合并.pdf"));
 }
 
-void RunMergeStep(JobState& state, const std::u16string& mergeName,
-                  const std::u16string& outputPath, JobReporter& reporter) {
+void RunMergeStep(JobState& state, const std::u16string& mergeName, const std::u16string& outputPath,
+                  JobReporter& reporter, const CancelToken& cancel) {
     reporter.PostProgress(u"正在合并PDF...");
     std::u16string output = outputPath.empty() ? MergeOutputPath(state, mergeName) : outputPath;
 
     MergeResult result;
     MergeStatus code = MergeStatus::NoPages;
-    if (!state.pdfPaths.empty()) code = MergePdfs(state.pdfPaths, state.titles, output, result);
+    if (!state.items.empty()) {
+        std::vector<std::u16string> paths, titles;
+        for (const JobItem& item : state.items) {
+            paths.push_back(item.pdfPath);
+            titles.push_back(item.title);
+        }
+        code = MergePdfs(paths, titles, output, result, cancel);
+    }
 
+    if (code == MergeStatus::Cancelled) {
+        DescribeCancelled(state, true);
+        return;
+    }
     if (code == MergeStatus::Ok)
         DescribeSuccess(state, output, result);
     else

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "job/job_state.h"
+#include "platform/cancel_token.h"
 
 namespace quillet {
 
@@ -15,8 +16,9 @@ class JobReporter;
 std::u16string MergeOutputPath(const JobState& state, const std::u16string& mergeName);
 
 // Merges into `outputPath`, or into MergeOutputPath when it is empty; an
-// explicit path is used as it is and may replace a file there.
-void RunMergeStep(JobState& state, const std::u16string& mergeName,
-                  const std::u16string& outputPath, JobReporter& reporter);
+// explicit path is used as it is and may replace a file there. A cancel
+// request during the merge writes nothing and gives the cancelled texts.
+void RunMergeStep(JobState& state, const std::u16string& mergeName, const std::u16string& outputPath,
+                  JobReporter& reporter, const CancelToken& cancel = NeverCancelled());
 
 }  // namespace quillet

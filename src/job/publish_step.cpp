@@ -1,37 +1,39 @@
 #include "job/publish_step.h"
 
+#include <algorithm>
+
 #include "filelist/path_helpers.h"
 #include "platform/files.h"
 
 namespace quillet {
 
-void PublishResults(JobState& state) {
-    int ok = 0;
-    std::u16string lastFolder;
-    for (std::size_t k = 0; k < state.pdfPaths.size(); ++k) {
-        if (!state.converted[k]) continue;  // PDF inputs stay where they are
-        std::u16string folder = PathParent(state.sources[k]);
-        std::u16string target = UniquePath(PathJoin(folder, state.titles[k] + u".pdf"));
-        // Never replaces: when every numbered name is taken the move fails.
-        if (MoveFileNoReplace(state.pdfPaths[k], target)) {
-            ++ok;
-            lastFolder = folder;
-        } else {
-            ++state.failCount;
-            state.failureText += PathFileName(state.sources[k]) + u"  (写出失败)\n";
-        }
+void PublishResult(JobState& state, const JobItem& item) {
+    if (!item.converted) return;  // PDF inputs stay where they are
+    std::u16string folder = PathParent(item.source);
+    std::u16string target = UniquePath(PathJoin(folder, item.title + u".pdf"));
+    // Never replaces: when every numbered name is taken the move fails.
+    if (!MoveFileNoReplace(item.pdfPath, target)) {
+        ++state.failCount;
+        state.failureText += PathFileName(item.source) + u"  (写出失败)\n";
+        return;
     }
+    ++state.publishedCount;
+    state.lastFolder = folder;
+    if (std::find(state.outputFolders.begin(), state.outputFolders.end(), folder) == state.outputFolders.end())
+        state.outputFolders.push_back(folder);
+}
 
+void DescribePublished(JobState& state) {
     if (state.failCount > 0) {
         state.statusWord = u"部分转换失败";
         state.message = FormatText(u"成功：%d 个\n失败：%d 个\n\n失败文件：\n%s",
-                                   {ok, state.failCount, state.failureText});
+                                   {state.publishedCount, state.failCount, state.failureText});
         return;
     }
     state.statusWord = u"转换完成";
-    state.message = FormatText(u"全部转换成功，共 %d 个文件。", {ok});
+    state.message = FormatText(u"全部转换成功，共 %d 个文件。", {state.publishedCount});
     // Joined on directly, outside the length limit of formatted texts.
-    if (!lastFolder.empty()) state.message += u"\n\n输出目录：\n" + lastFolder;
+    if (!state.lastFolder.empty()) state.message += u"\n\n输出目录：\n" + state.lastFolder;
 }
 
 }  // namespace quillet

@@ -238,7 +238,8 @@ bool WriteFileReplacing(std::u16string_view path, std::string_view bytes) {
     return WriteFileReplacing(path, std::vector<FilePiece>{FilePiece{bytes}});
 }
 
-bool WriteFileReplacing(std::u16string_view path, const std::vector<FilePiece>& pieces) {
+bool WriteFileReplacing(std::u16string_view path, const std::vector<FilePiece>& pieces,
+                        const CancelToken& cancel) {
     std::string native = NativePath(path);
     if (native.empty() || native.back() == '/') return false;
     std::string folder = FolderOf(native);
@@ -256,7 +257,7 @@ bool WriteFileReplacing(std::u16string_view path, const std::vector<FilePiece>& 
     ::fchmod(raw, 0666 & ~mask);
     bool ok = true;
     for (const FilePiece& piece : pieces)
-        ok = ok && (piece.spill ? piece.spill->CopyTo(raw) : WriteAll(raw, piece.bytes));
+        ok = ok && !cancel.IsCancelled() && (piece.spill ? piece.spill->CopyTo(raw, cancel) : WriteAll(raw, piece.bytes));
     // Only an existing file has something to lose if the new data are not on
     // the disk yet when the rename is.
     struct stat existing;

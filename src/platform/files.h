@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/cancel_token.h"
+
 namespace quillet {
 
 std::string NativePath(std::u16string_view path);
@@ -115,8 +117,10 @@ struct FilePiece {
     const SpillFile* spill = nullptr;
 };
 // The same for a file given in pieces (written one after the other), so that
-// a large file need not first be gathered into one buffer.
-bool WriteFileReplacing(std::u16string_view path, const std::vector<FilePiece>& pieces);
+// a large file need not first be gathered into one buffer. Once `cancel` is
+// set the write stops and nothing is left.
+bool WriteFileReplacing(std::u16string_view path, const std::vector<FilePiece>& pieces,
+                        const CancelToken& cancel = NeverCancelled());
 
 // Moves a file without ever replacing an existing target; works across file
 // systems by copying (then removing the source).

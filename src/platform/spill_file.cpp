@@ -13,6 +13,8 @@ namespace quillet {
 namespace {
 
 constexpr std::size_t kChunk = std::size_t{1} << 20;
+// How much one kernel copy moves before a cancel request is looked at again.
+constexpr std::int64_t kCopySlice = std::int64_t{64} << 20;
 
 bool WriteAllAt(int fd, const char* data, std::size_t size) {
     while (size > 0) {
@@ -71,18 +73,20 @@ bool SpillFile::Append(std::string_view bytes) {
     return true;
 }
 
-bool SpillFile::CopyTo(int fd) const {
+bool SpillFile::CopyTo(int fd, const CancelToken& cancel) const {
     if (failed_ || (fd_ < 0 && size_ > 0)) return false;
     loff_t in = 0;
     while (in < size_) {
-        ssize_t n = ::copy_file_range(fd_, &in, fd, nullptr, static_cast<std::size_t>(size_ - in), 0);
+        if (cancel.IsCancelled()) return false;
+        const std::size_t slice = static_cast<std::size_t>(std::min<std::int64_t>(size_ - in, kCopySlice));
+        ssize_t n = ::copy_file_range(fd_, &in, fd, nullptr, slice, 0);
         if (n < 0 && errno == EINTR) continue;
         if (n > 0) continue;
         if (n == 0) return false;
         if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return false;
         // The kernel cannot copy between these files: copy through a buffer.
         return ReadChunks(fd_, in, size_, [&](const char* data, std::size_t size) {
-            return WriteAllAt(fd, data, size);
+            return !cancel.IsCancelled() && WriteAllAt(fd, data, size);
         });
     }
     return true;

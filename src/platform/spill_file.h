@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/cancel_token.h"
+
 namespace quillet {
 
 class SpillFile {
@@ -25,8 +27,9 @@ public:
     bool Failed() const { return failed_; }
     std::int64_t Size() const { return size_; }
 
-    // Copies the whole contents to the current end of the file open as `fd`.
-    bool CopyTo(int fd) const;
+    // Copies the whole contents to the current end of the file open as `fd`,
+    // in slices so that a set `cancel` stops it (with false) within one.
+    bool CopyTo(int fd, const CancelToken& cancel = NeverCancelled()) const;
     // Appends the whole contents to `out`.
     bool ReadAll(std::string& out) const;
 

@@ -126,6 +126,48 @@ TEST_F(ConversionWorkerTest, UnreadableInputsSayWhy) {
                           expected);
 }
 
+// A cancel request stops the job between files: the results placed before
+// it stay, the one in progress and the rest are dropped, and one "已取消"
+// summary says how many were finished and where.
+TEST_F(ConversionWorkerTest, CancelKeepsWhatWasFinished) {
+    std::u16string a = Write(u"d1/a.png", test::TinyPng());
+    std::u16string b = Write(u"d2/b.png", test::TinyPng());
+    std::u16string c = Write(u"d2/c.bmp", test::TinyBmp());
+    std::u16string zip = Write(u"d2/x.zip", "PK");
+    struct Case {
+        const char* what;
+        bool merge;
+        std::u16string cancelAt;
+        std::u16string done;
+        std::vector<std::string> d1, d2;
+    };
+    const std::u16string folders = u"\n\n输出目录：\n" + root + u"d1/\n" + root + u"d2/";
+    const Case cases[] = {
+        {"before the first file", false, u"正在转换 (1/", u"已取消\n任务已取消。已完成 0 个文件。", {"a.png"},
+         {"b.png", "c.bmp", "x.zip"}},
+        {"while the third file converts", false, u"正在转换 (3/",
+         u"已取消\n任务已取消。已完成 1 个文件。\n\n输出目录：\n" + root + u"d1/\n\n失败 1 个：\nx.zip  (不支持的文件类型)\n",
+         {"a.pdf", "a.png"}, {"b.png", "c.bmp", "x.zip"}},
+        {"while the last file converts", false, u"正在转换 (4/",
+         u"已取消\n任务已取消。已完成 2 个文件。" + folders + u"\n\n失败 1 个：\nx.zip  (不支持的文件类型)\n",
+         {"a.pdf", "a.png"}, {"b.pdf", "b.png", "c.bmp", "x.zip"}},
+        {"as the merge starts", true, u"正在合并PDF...",
+         u"已取消\n任务已取消。已完成 0 个文件。没有生成合并文件。\n\n失败 1 个：\nx.zip  (不支持的文件类型)\n",
+         {"a.png"}, {"b.png", "c.bmp", "x.zip"}},
+    };
+    for (const Case& cs : cases) {
+        SCOPED_TRACE(cs.what);
+        for (const char16_t* made : {u"d1/a.pdf", u"d2/b.pdf", u"d2/c.pdf", u"d1/转换结果_合并.pdf"})
+            RemoveFile(root + made);
+        auto r = RunCancelled({a, zip, b, c}, cs.merge, cs.cancelAt);
+        EXPECT_EQ(r.done, cs.done);
+        EXPECT_TRUE(r.outcome.cancelled);
+        EXPECT_EQ(r.outcome.statusWord, u"已取消");
+        EXPECT_EQ(Names(u"d1"), cs.d1);
+        EXPECT_EQ(Names(u"d2"), cs.d2);
+    }
+}
+
 TEST_F(ConversionWorkerTest, SessionAndPrivateFolderSpanTheJob) {
     auto r = Run({Pdf(u"in/a.pdf"), Write(u"in/x.zip", "PK")});
     EXPECT_TRUE(r.privateFolder);

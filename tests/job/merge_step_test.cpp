@@ -143,7 +143,8 @@ TEST_F(MergeStepTest, ReadOnlyFolderIsErrorCodeThree) {
 TEST(MergeOutputPath, FolderOfTheFirstSourceOrHere) {
     JobState state;
     EXPECT_EQ(MergeOutputPath(state, u""), u"./转换结果_合并.pdf");
-    state.sources = {u"/nowhere/x/a.jpg", u"/nowhere/y/b.pdf"};
+    state.items = {JobItem{u"/t/1.pdf", u"a", u"/nowhere/x/a.jpg", true},
+                   JobItem{u"/nowhere/y/b.pdf", u"b", u"/nowhere/y/b.pdf", false}};
     EXPECT_EQ(MergeOutputPath(state, u"名"), u"/nowhere/x/名_合并.pdf");
 }
 

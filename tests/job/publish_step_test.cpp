@@ -15,17 +15,17 @@ protected:
     void Converted(JobState& state, const std::u16string& relative, const std::string& bytes) {
         std::u16string source = Write(relative, "source");
         std::u16string temp = Write(FormatText(u"job/%04d.pdf", {++position_}), bytes);
-        state.pdfPaths.push_back(temp);
-        state.titles.push_back(PathStem(source));
-        state.sources.push_back(source);
-        state.converted.push_back(true);
+        state.items.push_back(JobItem{temp, PathStem(source), source, true});
         state.tempFiles.push_back(temp);
     }
     void PdfInput(JobState& state, const std::u16string& source) {
-        state.pdfPaths.push_back(source);
-        state.titles.push_back(PathStem(source));
-        state.sources.push_back(source);
-        state.converted.push_back(false);
+        state.items.push_back(JobItem{source, PathStem(source), source, false});
+    }
+    // Places every result, as the per-file loop does one by one, and writes
+    // the summary.
+    void PublishAll(JobState& state) {
+        for (const JobItem& item : state.items) PublishResult(state, item);
+        DescribePublished(state);
     }
 
 private:
@@ -54,7 +54,7 @@ TEST_F(PublishStep, ResultsGoBesideTheirSourcesUnderFreeNames) {
         JobState state;
         for (std::size_t i = 0; i < c.sources.size(); ++i)
             Converted(state, u"d/" + c.sources[i], "result " + std::to_string(i));
-        PublishResults(state);
+        PublishAll(state);
 
         for (std::size_t i = 0; i < c.placed.size(); ++i)
             EXPECT_EQ(Read(root + u"d/" + c.placed[i]), "result " + std::to_string(i)) << ToUtf8(c.placed[i]);
@@ -73,7 +73,7 @@ TEST_F(PublishStep, OutputFolderLineNamesTheLastFolderAndPdfInputsStay) {
     PdfInput(state, keep);
     Converted(state, u"d1/y.jpg", "y");
     PdfInput(state, keep);
-    PublishResults(state);
+    PublishAll(state);
     EXPECT_EQ(Read(root + u"d2/x.pdf"), "x");
     EXPECT_EQ(Read(root + u"d1/y.pdf"), "y");
     EXPECT_EQ(Names(u"d1"), (std::vector<std::string>{"keep.pdf", "y.jpg", "y.pdf"}));
@@ -88,7 +88,7 @@ TEST_F(PublishStep, NoFreeNameIsAWriteFailureAndNothingIsReplaced) {
     state.failureText = u"x.zip  (不支持的文件类型)\n";
     Converted(state, u"d/a.jpg", "new a");
     Converted(state, u"d/b.jpg", "new b");
-    PublishResults(state);
+    PublishAll(state);
 
     EXPECT_EQ(state.statusWord, u"部分转换失败");
     EXPECT_EQ(state.message,
@@ -97,7 +97,7 @@ TEST_F(PublishStep, NoFreeNameIsAWriteFailureAndNothingIsReplaced) {
     EXPECT_EQ(Read(root + u"d/a.pdf"), "mine");
     EXPECT_EQ(Read(root + u"d/a(999).pdf"), "mine");
     EXPECT_EQ(Read(root + u"d/b.pdf"), "new b");
-    EXPECT_EQ(Read(state.pdfPaths[0]), "new a");  // left for the clean-up
+    EXPECT_EQ(Read(state.items[0].pdfPath), "new a");  // left for the clean-up
 }
 
 TEST_F(PublishStep, OnlyTheOutputFolderLineEscapesTheLengthLimit) {
@@ -105,7 +105,7 @@ TEST_F(PublishStep, OnlyTheOutputFolderLineEscapesTheLengthLimit) {
     for (int i = 0; i < 14; ++i) deep += u"/" + std::u16string(80, u'长');  // 240 bytes each
     JobState state;
     Converted(state, deep + u"/a.png", "a");
-    PublishResults(state);
+    PublishAll(state);
     EXPECT_EQ(state.message, u"全部转换成功，共 1 个文件。\n\n输出目录：\n" + root + deep + u"/");
     EXPECT_GT(state.message.size(), 1023u);
 
@@ -113,7 +113,7 @@ TEST_F(PublishStep, OnlyTheOutputFolderLineEscapesTheLengthLimit) {
     for (int i = 0; i < 40; ++i)
         failing.failureText += std::u16string(60, u'x') + u".zip  (不支持的文件类型)\n";
     failing.failCount = 40;
-    PublishResults(failing);
+    PublishAll(failing);
     EXPECT_EQ(failing.message.size(), 1023u);
 }
 

@@ -25,6 +25,7 @@ public:
     };
 
     void PostProgress(std::u16string text) override {
+        if (cancel && !cancelAt.empty() && text.rfind(cancelAt, 0) == 0) cancel->Cancel();
         progress.push_back(std::move(text));
         WorkerSession* session = WorkerSession::Current();
         if (!session) {
@@ -46,6 +47,11 @@ public:
         folderAliveAtDone = !jobFolder.empty() && PathPresent(jobFolder);
         doneThread = std::this_thread::get_id();
     }
+
+    // When set: the cancel request is made as the progress line that starts
+    // with `cancelAt` is posted.
+    CancelToken* cancel = nullptr;
+    std::u16string cancelAt;
 
     std::vector<std::u16string> progress;
     int doneCount = 0;

@@ -15,11 +15,11 @@ namespace quillet {
 namespace {
 
 bool LoadInputs(PdfMerger& merger, const std::vector<std::u16string>& inputs,
-                const std::vector<std::u16string>& titles) {
+                const std::vector<std::u16string>& titles, const CancelToken& cancel) {
     // The reader's debug lines must come in input order, so with debugging on
     // every input is opened on this thread.
     InputSequence sequence(inputs, !mergeDebug);
-    for (std::size_t i = 0; i < inputs.size(); ++i) {
+    for (std::size_t i = 0; i < inputs.size() && !cancel.IsCancelled(); ++i) {
         const std::u16string& path = inputs[i];
         bool opened = false;
         PdfDocument& document = sequence.Next(i, opened);
@@ -63,7 +63,7 @@ std::u16string TitleFromPath(const std::u16string& path) {
 }
 
 MergeStatus MergePdfs(const std::vector<std::u16string>& inputs, const std::vector<std::u16string>& titles,
-                      const std::u16string& output, MergeResult& result) {
+                      const std::u16string& output, MergeResult& result, const CancelToken& cancel) {
     result = MergeResult{};
     if (inputs.empty() || output.empty()) {
         result.status = MergeStatus::NoInput;
@@ -77,14 +77,15 @@ MergeStatus MergePdfs(const std::vector<std::u16string>& inputs, const std::vect
     std::size_t slash = output.find_last_of(u'/');
     merger.objects.SetSpillFolder(slash == std::u16string::npos ? std::u16string(u".")
                                                                 : output.substr(0, slash + 1));
-    if (!LoadInputs(merger, inputs, titles)) {
+    const bool loaded = LoadInputs(merger, inputs, titles, cancel);
+    if (!cancel.IsCancelled() && !loaded) {
         result.log = MergeLog;
         result.status = MergeStatus::NoPages;
         return result.status;
     }
-    if (OutputIsAnInput(output, inputs) || !WriteMergedFile(merger, output)) {
+    if (cancel.IsCancelled() || OutputIsAnInput(output, inputs) || !WriteMergedFile(merger, output, cancel)) {
         result.log = MergeLog;
-        result.status = MergeStatus::WriteFailed;
+        result.status = cancel.IsCancelled() ? MergeStatus::Cancelled : MergeStatus::WriteFailed;
         return result.status;
     }
     result.pageCount = static_cast<std::int32_t>(merger.kids.size());

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/cancel_token.h"
+
 namespace quillet {
 
 enum class MergeStatus : std::int32_t {
@@ -12,6 +14,7 @@ enum class MergeStatus : std::int32_t {
     NoInput = 1,
     WriteFailed = 3,
     NoPages = 4,
+    Cancelled = 5,  // the cancel request stopped the merge; nothing was written
 };
 
 struct MergeResult {
@@ -26,10 +29,12 @@ struct MergeResult {
 // file names. The output is written completely to a temporary file beside it
 // and renamed into place, replacing an existing file only then; an output
 // path that names one of the inputs is refused (WriteFailed), so an input is
-// never replaced.
+// never replaced. `cancel` is looked at between inputs and while the file is
+// written; once set, the merge ends with Cancelled and leaves no file.
 MergeStatus MergePdfs(const std::vector<std::u16string>& inputs,
                       const std::vector<std::u16string>& titles,
-                      const std::u16string& output, MergeResult& result);
+                      const std::u16string& output, MergeResult& result,
+                      const CancelToken& cancel = NeverCancelled());
 
 // The bookmark title for a path: its file name without the last extension.
 std::u16string TitleFromPath(const std::u16string& path);

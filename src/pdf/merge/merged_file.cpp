@@ -148,7 +148,7 @@ std::string BuildMergedFile(PdfMerger& merger) {
     return file;
 }
 
-bool WriteMergedFile(PdfMerger& merger, const std::u16string& path) {
+bool WriteMergedFile(PdfMerger& merger, const std::u16string& path, const CancelToken& cancel) {
     if (merger.kids.empty()) return false;
     FileFrame frame = BuildFrame(merger);
     const SpillFile* spilled = merger.objects.Spilled();
@@ -159,7 +159,7 @@ bool WriteMergedFile(PdfMerger& merger, const std::u16string& path) {
     if (spilled) pieces.push_back(FilePiece{{}, spilled});
     for (const std::string& segment : merger.objects.Segments()) pieces.push_back(FilePiece{segment});
     pieces.push_back(FilePiece{frame.tail});
-    return WriteFileReplacing(path, pieces);
+    return WriteFileReplacing(path, pieces, cancel);
 }
 
 }  // namespace quillet

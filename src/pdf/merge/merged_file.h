@@ -5,6 +5,7 @@
 #include <string>
 
 #include "pdf/merge/pdf_merger.h"
+#include "platform/cancel_token.h"
 
 namespace quillet {
 
@@ -15,7 +16,7 @@ std::string BuildMergedFile(PdfMerger& merger);
 // Writes the same bytes, without gathering them, to a temporary file beside
 // `path`, which is then renamed onto `path`: a failed write leaves nothing
 // behind and replaces nothing. False without creating anything when there is
-// no page.
-bool WriteMergedFile(PdfMerger& merger, const std::u16string& path);
+// no page, and false with nothing left once `cancel` is set.
+bool WriteMergedFile(PdfMerger& merger, const std::u16string& path, const CancelToken& cancel = NeverCancelled());
 
 }  // namespace quillet
