@@ -10,6 +10,8 @@ packages=(
   qt6-base-dev qt6-image-formats-plugins libgtest-dev
   # Qt's own texts (message boxes, file dialogs) in Chinese
   qt6-translations-l10n
+  # decryption of encrypted PDF inputs, encryption of restricted merged files
+  nettle-dev
   # office export through LibreOffice
   libreofficekit-dev libreoffice-writer-nogui libreoffice-impress-nogui
   # fonts for Chinese text in the window and in office documents
