@@ -5,6 +5,7 @@
 #include "job/cancel_summary.h"
 #include "job/conversion_worker.h"
 #include "pdf/merge/merge_pdfs.h"
+#include "pdf/reader/merge_log.h"
 
 namespace quillet {
 namespace {
@@ -51,13 +52,15 @@ void RunMergeStep(JobState& state, const std::u16string& mergeName, const std::u
 
     MergeResult result;
     MergeStatus code = MergeStatus::NoPages;
+    MergeOptions options;
+    options.debug = MergeDebugFromEnvironment();
     if (!state.items.empty()) {
         std::vector<std::u16string> paths, titles;
         for (const JobItem& item : state.items) {
             paths.push_back(item.pdfPath);
             titles.push_back(item.title);
         }
-        code = MergePdfs(paths, titles, output, result, cancel);
+        code = MergePdfs(paths, titles, output, result, cancel, options);
     }
 
     if (code == MergeStatus::Cancelled) {

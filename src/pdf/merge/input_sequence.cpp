@@ -4,26 +4,27 @@
 
 namespace quillet {
 
-InputSequence::InputSequence(const std::vector<std::u16string>& paths, bool helpers)
-    : paths_(paths), helpers_(helpers) {}
+InputSequence::InputSequence(const std::vector<std::u16string>& paths, bool debug)
+    : paths_(paths), debug_(debug) {}
 
 InputSequence::~InputSequence() {
     for (auto& pending : pending_)
         if (pending->thread.joinable()) pending->thread.join();
 }
 
-void InputSequence::Start(std::size_t index, std::unique_ptr<PdfDocument> discard) {
-    auto slot = std::make_unique<Pending>();
+void InputSequence::Start(std::size_t index, std::unique_ptr<Pending> discard) {
+    auto slot = std::make_unique<Pending>(debug_);
     slot->index = index;
     Pending* target = slot.get();
     auto work = [this, target, discard = std::move(discard)]() mutable {
         try {
-            target->document = std::make_unique<PdfDocument>();
+            target->document = std::make_unique<PdfDocument>(target->log);
             target->opened = target->document->Open(paths_[target->index]);
         } catch (...) {
             // Out of memory on the helper: the input is opened again when it
             // is asked for, on the merging thread.
             target->document.reset();
+            target->log.Clear();
         }
         discard.reset();
     };
@@ -38,10 +39,10 @@ void InputSequence::Start(std::size_t index, std::unique_ptr<PdfDocument> discar
     pending_.push_back(std::move(slot));
 }
 
-PdfDocument& InputSequence::Next(std::size_t index, bool& opened) {
+PdfDocument& InputSequence::Next(std::size_t index, bool& opened, MergeLog*& log) {
     // Keep the window of opens under way full, the finished document going
     // to the first new helper to be destroyed there.
-    std::unique_ptr<PdfDocument> previous = std::move(current_);
+    std::unique_ptr<Pending> previous = std::move(current_);
     if (nextToStart_ <= index) nextToStart_ = index;
     while (nextToStart_ < paths_.size() && nextToStart_ <= index + kLookahead) {
         Start(nextToStart_++, std::move(previous));
@@ -51,16 +52,17 @@ PdfDocument& InputSequence::Next(std::size_t index, bool& opened) {
         if (pending_.front()->thread.joinable()) pending_.front()->thread.join();
         pending_.pop_front();
     }
-    Pending& slot = *pending_.front();
+    current_ = std::move(pending_.front());
+    pending_.pop_front();
+    Pending& slot = *current_;
     if (slot.thread.joinable()) slot.thread.join();
     if (!slot.document) {
-        slot.document = std::make_unique<PdfDocument>();
+        slot.document = std::make_unique<PdfDocument>(slot.log);
         slot.opened = slot.document->Open(paths_[index]);
     }
-    current_ = std::move(slot.document);
     opened = slot.opened;
-    pending_.pop_front();
-    return *current_;
+    log = &slot.log;
+    return *slot.document;
 }
 
 }  // namespace quillet

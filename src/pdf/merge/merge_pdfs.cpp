@@ -4,7 +4,6 @@
 #include <system_error>
 
 #include "pdf/merge/input_sequence.h"
-#include "pdf/merge/merge_log.h"
 #include "pdf/merge/merged_file.h"
 #include "pdf/merge/page_collection.h"
 #include "pdf/merge/pdf_merger.h"
@@ -14,24 +13,26 @@
 namespace quillet {
 namespace {
 
+// Each input's lines are appended to `log` once the input is done with, so
+// the log follows input order.
 bool LoadInputs(PdfMerger& merger, const std::vector<std::u16string>& inputs,
-                const std::vector<std::u16string>& titles, const CancelToken& cancel) {
-    // The reader's debug lines must come in input order, so with debugging on
-    // every input is opened on this thread.
-    InputSequence sequence(inputs, !mergeDebug);
+                const std::vector<std::u16string>& titles, const CancelToken& cancel, MergeLog& log) {
+    InputSequence sequence(inputs, log.Debug());
     for (std::size_t i = 0; i < inputs.size() && !cancel.IsCancelled(); ++i) {
         const std::u16string& path = inputs[i];
         bool opened = false;
-        PdfDocument& document = sequence.Next(i, opened);
+        MergeLog* inputLog = nullptr;
+        PdfDocument& document = sequence.Next(i, opened, inputLog);
         if (!opened) {
-            LogNote(u"[PdfMerger] 跳过无法解析的文件: %s (%s)\n", {path, document.error});
+            inputLog->LogNote(u"[PdfMerger] 跳过无法解析的文件: %s (%s)\n", {path, document.Error()});
+            log.Append(std::move(*inputLog));
             continue;
         }
         std::size_t before = merger.kids.size();
-        if (!CollectDocumentPages(merger, document, path)) {
-            LogNote(u"[PdfMerger] 未找到页面: %s\n", {path});
-            continue;
-        }
+        const bool collected = CollectDocumentPages(merger, document, path, *inputLog);
+        if (!collected) inputLog->LogNote(u"[PdfMerger] 未找到页面: %s\n", {path});
+        log.Append(std::move(*inputLog));
+        if (!collected) continue;
         std::u16string title = i < titles.size() && !titles[i].empty() ? titles[i] : TitleFromPath(path);
         merger.bookmarks.push_back(Bookmark{std::move(title), merger.kids[before]});
         merger.mergedFiles.push_back(path);
@@ -63,35 +64,35 @@ std::u16string TitleFromPath(const std::u16string& path) {
 }
 
 MergeStatus MergePdfs(const std::vector<std::u16string>& inputs, const std::vector<std::u16string>& titles,
-                      const std::u16string& output, MergeResult& result, const CancelToken& cancel) {
+                      const std::u16string& output, MergeResult& result, const CancelToken& cancel,
+                      const MergeOptions& options) {
     result = MergeResult{};
     if (inputs.empty() || output.empty()) {
         result.status = MergeStatus::NoInput;
         return result.status;
     }
-    MergeLog.clear();
-    ReadMergeDebugSwitch();
+    MergeLog log(options.debug);
 
     PdfMerger merger;
     // Large output waits in a spill file beside the output, on its file system.
     std::size_t slash = output.find_last_of(u'/');
     merger.objects.SetSpillFolder(slash == std::u16string::npos ? std::u16string(u".")
                                                                 : output.substr(0, slash + 1));
-    const bool loaded = LoadInputs(merger, inputs, titles, cancel);
+    const bool loaded = LoadInputs(merger, inputs, titles, cancel, log);
     if (!cancel.IsCancelled() && !loaded) {
-        result.log = MergeLog;
+        result.log = log.Lines();
         result.status = MergeStatus::NoPages;
         return result.status;
     }
     if (cancel.IsCancelled() || OutputIsAnInput(output, inputs) || !WriteMergedFile(merger, output, cancel)) {
-        result.log = MergeLog;
+        result.log = log.Lines();
         result.status = cancel.IsCancelled() ? MergeStatus::Cancelled : MergeStatus::WriteFailed;
         return result.status;
     }
     result.pageCount = static_cast<std::int32_t>(merger.kids.size());
     result.bookmarkCount = static_cast<std::int32_t>(merger.bookmarks.size());
     result.mergedFiles = std::move(merger.mergedFiles);
-    result.log = MergeLog;
+    result.log = log.Lines();
     result.status = MergeStatus::Ok;
     return result.status;
 }

@@ -25,6 +25,12 @@ struct MergeResult {
     std::vector<std::u16string> log;
 };
 
+struct MergeOptions {
+    // Records the reader's and the merger's debug lines in the log. The
+    // caller decides (MergeDebugFromEnvironment reads the usual switch).
+    bool debug = false;
+};
+
 // `titles` may be shorter than `inputs`; missing or empty titles come from the
 // file names. The output is written completely to a temporary file beside it
 // and renamed into place, replacing an existing file only then; an output
@@ -34,7 +40,8 @@ struct MergeResult {
 MergeStatus MergePdfs(const std::vector<std::u16string>& inputs,
                       const std::vector<std::u16string>& titles,
                       const std::u16string& output, MergeResult& result,
-                      const CancelToken& cancel = NeverCancelled());
+                      const CancelToken& cancel = NeverCancelled(),
+                      const MergeOptions& options = {});
 
 // The bookmark title for a path: its file name without the last extension.
 std::u16string TitleFromPath(const std::u16string& path);

@@ -75,18 +75,6 @@ const PdfObject& SourceObject(PdfDocument& document, std::int32_t number) {
     return document.ResolveObjectRef(number);
 }
 
-// Large stream data are moved out of the document's cache into the output
-// instead of being copied, and the entry is dropped from the cache at once
-// (nothing holds on to a stream), so a later resolution would read the object
-// afresh from the file rather than see it without its data.
-std::string TakeStreamData(PdfDocument& document, std::int32_t number) {
-    auto cached = document.objectCache.find(number);
-    if (cached == document.objectCache.end() || cached->second.kind != PdfObjectKind::Stream) return {};
-    std::string data = std::move(cached->second.streamData);
-    document.objectCache.erase(cached);
-    return data;
-}
-
 void WriteCopiedObject(PdfMerger& merger, PdfDocument& document, std::int32_t sourceNumber,
                        const ObjectNumberMap& map) {
     const PdfObject& object = SourceObject(document, sourceNumber);
@@ -97,8 +85,10 @@ void WriteCopiedObject(PdfMerger& merger, PdfDocument& document, std::int32_t so
     if (object.kind == PdfObjectKind::Stream) {
         SerializeCopiedStreamHead(text, object, map);
         out.Append(std::string_view(text));
+        // Large data are moved out of the document's cache instead of being
+        // copied; nothing holds on to a stream, so the entry may go at once.
         if (object.streamData.size() >= OutputObjects::kOwnSegmentBytes)
-            out.Append(TakeStreamData(document, sourceNumber));  // `object` is gone from here on
+            out.Append(document.TakeStreamData(sourceNumber));  // `object` is gone from here on
         else
             out.Append(std::string_view(object.streamData));
         out.Append(std::string_view("\nendstream"));

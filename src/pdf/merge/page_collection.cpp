@@ -1,30 +1,32 @@
 // The catalog walk and its two fallbacks, with their reason texts and log lines.
 #include "pdf/merge/page_collection.h"
 
-#include "pdf/merge/merge_log.h"
 
 namespace quillet {
 namespace {
 
-void LogRootEntry(const PdfDocument& document, const PdfObject& root) {
-    if (!mergeDebug || root.kind != PdfObjectKind::Reference) return;
-    auto it = document.xref.find(root.refNum);
-    if (it == document.xref.end()) {
-        LogDebug(u"[dbg] xref 无条目 %d\n", {root.refNum});
+void LogRootEntry(MergeLog& log, const PdfDocument& document, const PdfObject& root) {
+    if (!log.Debug() || root.kind != PdfObjectKind::Reference) return;
+    const XrefEntry* entry = document.FindXrefEntry(root.refNum);
+    if (!entry) {
+        log.LogDebug(u"[dbg] xref 无条目 %d\n", {root.refNum});
         return;
     }
-    int cached = document.objectCache.contains(root.refNum) ? 1 : 0;
-    LogDebug(u"[dbg] xref[%d] type=%d a=%lld b=%d cached=%d\n",
-             {root.refNum, it->second.type, it->second.a, it->second.b, cached});
+    // The entry as type, a and b: where in the file, or which object stream.
+    const bool inFile = entry->kind == XrefKind::InFile;
+    const int cached = document.IsCached(root.refNum) ? 1 : 0;
+    log.LogDebug(u"[dbg] xref[%d] type=%d a=%lld b=%d cached=%d\n",
+                 {root.refNum, static_cast<std::int32_t>(entry->kind), inFile ? entry->offset : entry->stream,
+                  inFile ? entry->generation : entry->index, cached});
 }
 
-std::int32_t XrefCount(const PdfDocument& document) { return static_cast<std::int32_t>(document.xref.size()); }
+std::int32_t XrefCount(const PdfDocument& document) { return static_cast<std::int32_t>(document.Xref().size()); }
 
 }  // namespace
 
-bool CollectPageTree(PdfMerger& merger, PdfDocument& document, std::u16string& reason) {
+bool CollectPageTree(PdfMerger& merger, PdfDocument& document, std::u16string& reason, MergeLog& log) {
     PdfObject root;
-    if (const PdfObject* entry = FindEntry(document.trailer, "Root")) {
+    if (const PdfObject* entry = FindEntry(document.Trailer(), "Root")) {
         root = *entry;
     } else {
         std::int32_t catalogNumber = document.FindCatalog();
@@ -34,12 +36,13 @@ bool CollectPageTree(PdfMerger& merger, PdfDocument& document, std::u16string& r
         }
         root = MakeReference(catalogNumber);
     }
-    LogRootEntry(document, root);
+    LogRootEntry(log, document, root);
     bool isReference = root.kind == PdfObjectKind::Reference;
     PdfObject catalog = isReference ? document.Dereference(document.ResolveObject(root.refNum), 1) : root;
-    LogDebug(u"[dbg] rootRef type=%d refNum=%d rootType=%d xrefHas=%d\n",
-             {static_cast<std::int32_t>(root.kind), isReference ? root.refNum : -1,
-              static_cast<std::int32_t>(catalog.kind), isReference && document.xref.contains(root.refNum) ? 1 : 0});
+    log.LogDebug(u"[dbg] rootRef type=%d refNum=%d rootType=%d xrefHas=%d\n",
+                 {static_cast<std::int32_t>(root.kind), isReference ? root.refNum : -1,
+                  static_cast<std::int32_t>(catalog.kind),
+                  isReference && document.FindXrefEntry(root.refNum) ? 1 : 0});
     if (catalog.kind != PdfObjectKind::Dictionary) {
         reason += u"Catalog解引用失败; ";
         return false;
@@ -57,22 +60,23 @@ bool CollectPageTree(PdfMerger& merger, PdfDocument& document, std::u16string& r
     return true;
 }
 
-bool CollectDocumentPages(PdfMerger& merger, PdfDocument& document, const std::u16string& path) {
+bool CollectDocumentPages(PdfMerger& merger, PdfDocument& document, const std::u16string& path,
+                          MergeLog& log) {
     std::u16string reason;
     std::size_t before = merger.kids.size();
-    bool walked = CollectPageTree(merger, document, reason);
+    bool walked = CollectPageTree(merger, document, reason, log);
     if (merger.kids.size() > before) {
         if (walked) return true;
     } else {
         reason += u"收集到0页; ";
     }
-    LogNote(u"[PdfMerger] 常规路径未取到页面: %s 原因=%s xref条目=%d\n", {path, reason, XrefCount(document)});
+    log.LogNote(u"[PdfMerger] 常规路径未取到页面: %s 原因=%s xref条目=%d\n", {path, reason, XrefCount(document)});
 
     if (document.RebuildByScanning()) {
         std::u16string again;
         std::size_t beforeRebuilt = merger.kids.size();
-        if (CollectPageTree(merger, document, again) && merger.kids.size() > beforeRebuilt) {
-            LogNote(u"[PdfMerger] 扫描重建后取到页面: %s\n", {path});
+        if (CollectPageTree(merger, document, again, log) && merger.kids.size() > beforeRebuilt) {
+            log.LogNote(u"[PdfMerger] 扫描重建后取到页面: %s\n", {path});
             return true;
         }
         reason += u"重建后:";
@@ -88,13 +92,13 @@ bool CollectDocumentPages(PdfMerger& merger, PdfDocument& document, const std::u
         for (std::int32_t number : pageNumbers)
             WalkPageNode(merger, document, MakeReference(number), InheritedAttributes{}, map);
         if (merger.kids.size() > beforeScan) {
-            LogNote(u"[PdfMerger] 直接扫描页面对象取到 %d 页: %s\n",
-                    {static_cast<std::int32_t>(merger.kids.size() - beforeScan), path});
+            log.LogNote(u"[PdfMerger] 直接扫描页面对象取到 %d 页: %s\n",
+                        {static_cast<std::int32_t>(merger.kids.size() - beforeScan), path});
             return true;
         }
         reason += u"页面对象扫描后仍为0页; ";
     }
-    LogNote(u"[PdfMerger] 诊断: %s 原因=%s xref条目=%d\n", {path, reason, XrefCount(document)});
+    log.LogNote(u"[PdfMerger] 诊断: %s 原因=%s xref条目=%d\n", {path, reason, XrefCount(document)});
     return false;
 }
 

@@ -11,12 +11,14 @@
 
 namespace quillet {
 
-// True when at least one page of the document was added to merger.kids.
-bool CollectDocumentPages(PdfMerger& merger, PdfDocument& document, const std::u16string& path);
+// True when at least one page of the document was added to merger.kids. The
+// lines about the fallbacks go to `log`, the input's own.
+bool CollectDocumentPages(PdfMerger& merger, PdfDocument& document, const std::u16string& path,
+                          MergeLog& log);
 
 // One walk from the catalog. True when the walk of the page-tree root
 // completed; the pages found are added to the merger as a side effect.
-bool CollectPageTree(PdfMerger& merger, PdfDocument& document, std::u16string& reason);
+bool CollectPageTree(PdfMerger& merger, PdfDocument& document, std::u16string& reason, MergeLog& log);
 
 // Walks one node (a Reference or a direct dictionary) and everything below
 // it, adding each page. True when the node was a dictionary and, for an

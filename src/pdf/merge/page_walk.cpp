@@ -20,7 +20,7 @@ namespace {
 // every node somewhere in the file with at least a few bytes, so it does not
 // come near this bound; it stops trees that share subtrees over and over (a
 // few objects that would expand to billions of pages).
-std::uint64_t WalkBudget(const PdfDocument& document) { return (1u << 20) + document.bytes.size() / 4; }
+std::uint64_t WalkBudget(const PdfDocument& document) { return (1u << 20) + document.Bytes().size() / 4; }
 constexpr std::size_t kBytesPerUnit = 64;
 constexpr std::size_t kEntriesPerUnit = 16;
 
@@ -170,7 +170,7 @@ private:
     // of the walk refers to the cache at this point.
     void ReleaseCache() {
         for (std::int32_t number : merger_.written)
-            if (!pinned_.contains(number)) document_.objectCache.erase(number);
+            if (!pinned_.contains(number)) document_.ReleaseObject(number);
         merger_.written.clear();
     }
 

@@ -16,33 +16,27 @@ constexpr std::string_view kEndstream = "endstream";
 // First "endstream" at or after `from`. The answer of the previous search is
 // reused when it still holds, so scanning many broken streams stays linear.
 bool PdfDocument::FindEndstream(std::uint64_t from, std::uint64_t& found) {
-    // `bytes` is a public field: an answer about other bytes is not reused.
-    if (endstreamBytes_ != bytes.data() || endstreamSize_ != bytes.size()) {
-        endstreamFrom_ = UINT64_MAX;
-        endstreamBytes_ = bytes.data();
-        endstreamSize_ = bytes.size();
-    }
     if (endstreamFrom_ != UINT64_MAX && from >= endstreamFrom_ &&
         (endstreamAt_ == std::string_view::npos || from <= endstreamAt_)) {
         found = endstreamAt_;
         return found != std::string_view::npos;
     }
     endstreamFrom_ = from;
-    endstreamAt_ = std::string_view(bytes).find(kEndstream, from);
+    endstreamAt_ = std::string_view(bytes_).find(kEndstream, from);
     found = endstreamAt_;
     return found != std::string_view::npos;
 }
 
 bool PdfDocument::ReadObjectAt(std::int64_t offset, PdfObject& object) {
-    if (offset < 0 || static_cast<std::uint64_t>(offset) >= bytes.size() || !ParseBudgetLeft()) return false;
+    if (offset < 0 || static_cast<std::uint64_t>(offset) >= bytes_.size() || !ParseBudgetLeft()) return false;
     const std::uint64_t base = static_cast<std::uint64_t>(offset);
-    PdfLexer lexer(bytes.data() + base, bytes.size() - base);
+    PdfLexer lexer(bytes_.data() + base, bytes_.size() - base);
     // Whatever the outcome, the bytes the lexer went over count.
     struct Charge {
         std::uint64_t& total;
         const PdfLexer& lexer;
         ~Charge() { total += lexer.pos; }
-    } charge{parsedBytes, lexer};
+    } charge{parsedBytes_, lexer};
     double number = 0.0;
     double generation = 0.0;
     if (!lexer.ReadNumber(number) || !lexer.ReadNumber(generation)) return false;
@@ -80,19 +74,19 @@ bool PdfDocument::ReadObjectAt(std::int64_t offset, PdfObject& object) {
         }
     }
     std::uint64_t end = 0;
-    if (haveLength && length >= 0 && static_cast<std::uint64_t>(length) <= bytes.size() - start) {
+    if (haveLength && length >= 0 && static_cast<std::uint64_t>(length) <= bytes_.size() - start) {
         end = start + static_cast<std::uint64_t>(length);
     } else {
         std::uint64_t keyword = 0;
         if (!FindEndstream(start, keyword)) return false;
         end = keyword;
-        while (end > start && (bytes[end - 1] == '\r' || bytes[end - 1] == '\n')) --end;
+        while (end > start && (bytes_[end - 1] == '\r' || bytes_[end - 1] == '\n')) --end;
     }
-    parsedBytes += end - start;
+    parsedBytes_ += end - start;
     object = PdfObject();
     object.kind = PdfObjectKind::Stream;
     object.entries = std::move(value.entries);
-    object.streamData.assign(bytes, start, end - start);
+    object.streamData.assign(bytes_, start, end - start);
     return true;
 }
 

@@ -89,12 +89,12 @@ bool InflateZlib(std::string_view input, std::uint64_t limit, std::string& outpu
 // or not the inflation succeeds.
 std::string PdfDocument::InflateData(const PdfObject& stream) {
     std::string output;
-    const std::uint64_t left = decodedBytes >= kDecodeBudgetBytes ? 0 : kDecodeBudgetBytes - decodedBytes;
+    const std::uint64_t left = decodedBytes_ >= kDecodeBudgetBytes ? 0 : kDecodeBudgetBytes - decodedBytes_;
     const std::uint64_t limit = std::min(InflateLimit(stream.streamData.size()), left);
     std::uint64_t produced = 0;
-    ++inflationCount;
+    ++inflationCount_;
     bool ok = InflateZlib(stream.streamData, limit, output, produced);
-    decodedBytes += produced;
+    decodedBytes_ += produced;
     if (!ok) output.clear();
     return output;
 }

@@ -2,7 +2,6 @@
 // (with predictor recovery when the header does not read).
 #include "pdf/reader/object_stream.h"
 
-#include "pdf/merge/merge_log.h"
 #include "pdf/reader/inflate.h"
 #include "pdf/reader/pdf_lexer.h"
 #include "pdf/reader/predictor.h"
@@ -111,42 +110,42 @@ std::string PdfDocument::DecodeObjectStream(const PdfObject& stream) {
 }
 
 DecodedObjectStream& PdfDocument::DecodedStreamFor(std::int32_t containerNumber, const PdfObject& container) {
-    auto found = objectStreamCache.find(containerNumber);
-    if (found != objectStreamCache.end()) return found->second;
+    auto found = objectStreamCache_.find(containerNumber);
+    if (found != objectStreamCache_.end()) return found->second;
     DecodedObjectStream decoded;
     decoded.data = DecodeObjectStream(container);
-    return objectStreamCache.insert_or_assign(containerNumber, std::move(decoded)).first->second;
+    return objectStreamCache_.insert_or_assign(containerNumber, std::move(decoded)).first->second;
 }
 
-// The object at index entry.b of object stream entry.a. The header pairs'
+// The object at index entry.index of object stream entry.stream. The header pairs'
 // object numbers are not compared with the requested one.
 void PdfDocument::ResolveInObjectStream(std::int32_t objectNumber, const XrefEntry& entry,
                                         PdfObject& result) {
     result = PdfObject();
-    const auto containerNumber = static_cast<std::int32_t>(entry.a);
+    const auto containerNumber = static_cast<std::int32_t>(entry.stream);
     const PdfObject& container = ResolveObjectRef(containerNumber);
     if (container.kind != PdfObjectKind::Stream) return;
     DecodedObjectStream& decoded = DecodedStreamFor(containerNumber, container);
     const PdfObject* nValue = FindEntry(container, "N");
     const PdfObject* firstValue = FindEntry(container, "First");
-    LogDebug(u"[dbg] obj%d -> ObjStm%d idx%d: stmType=%d raw=%d N=%d First=%d\n",
-             {objectNumber, containerNumber, entry.b, static_cast<std::int32_t>(container.kind),
+    log_->LogDebug(u"[dbg] obj%d -> ObjStm%d idx%d: stmType=%d raw=%d N=%d First=%d\n",
+             {objectNumber, containerNumber, entry.index, static_cast<std::int32_t>(container.kind),
               static_cast<std::int32_t>(decoded.data.size()), LoggedValue(nValue), LoggedValue(firstValue)});
     if (!nValue || !firstValue || decoded.data.empty()) return;
     const std::int32_t n = nValue->kind == PdfObjectKind::Number ? ToInt32(nValue->number) : 0;
     const std::int64_t first = firstValue->kind == PdfObjectKind::Number ? ToInt64(firstValue->number) : 0;
     if (first < 0 || static_cast<std::uint64_t>(first) > decoded.data.size()) return;
-    if (entry.b < 0 || entry.b >= n) return;
+    if (entry.index < 0 || entry.index >= n) return;
     if (!decoded.headerParsed) ParseObjectStreamHeader(decoded, n, first);
-    if (static_cast<std::size_t>(entry.b) >= decoded.offsets.size()) return;
-    const std::int64_t offset = decoded.offsets[static_cast<std::size_t>(entry.b)];
+    if (static_cast<std::size_t>(entry.index) >= decoded.offsets.size()) return;
+    const std::int64_t offset = decoded.offsets[static_cast<std::size_t>(entry.index)];
     const std::int64_t room = static_cast<std::int64_t>(decoded.data.size()) - first;
     if (offset < -first || offset >= room) return;
     if (!ParseBudgetLeft()) return;
     const auto at = static_cast<std::uint64_t>(first + offset);
     PdfLexer lexer(decoded.data.data() + at, decoded.data.size() - at);
     if (!lexer.ReadObject(result)) result = PdfObject();
-    parsedBytes += lexer.pos;
+    parsedBytes_ += lexer.pos;
     return;
 }
 

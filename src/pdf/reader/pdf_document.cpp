@@ -20,15 +20,19 @@ constexpr std::string_view kStartXref = "startxref";
 
 }  // namespace
 
+PdfDocument::PdfDocument() = default;
+
+PdfDocument::PdfDocument(MergeLog& log) : log_(&log) {}
+
 void PdfDocument::Reset() {
-    xref.clear();
-    objectCache.clear();
-    objectStreamCache.clear();
-    trailer = PdfObject();
-    error.clear();
-    decodedBytes = 0;
-    inflationCount = 0;
-    parsedBytes = 0;
+    xref_.clear();
+    objectCache_.clear();
+    objectStreamCache_.clear();
+    trailer_ = PdfObject();
+    error_.clear();
+    decodedBytes_ = 0;
+    inflationCount_ = 0;
+    parsedBytes_ = 0;
     resolving_.clear();
     endstreamFrom_ = UINT64_MAX;
     endstreamAt_ = 0;
@@ -36,19 +40,19 @@ void PdfDocument::Reset() {
 
 bool PdfDocument::Open(const std::u16string& path) {
     Reset();
-    bytes.clear();
+    bytes_.clear();
     std::string fileBytes;
     switch (ReadWholeFile(path, fileBytes)) {
     case ReadStatus::Ok:
         break;
     case ReadStatus::OpenFailed:
-        error = u"无法打开文件";
+        error_ = u"无法打开文件";
         return false;
     case ReadStatus::EmptyFile:
-        error = u"文件大小无效";
+        error_ = u"文件大小无效";
         return false;
     case ReadStatus::ReadFailed:
-        error = u"读取失败";
+        error_ = u"读取失败";
         return false;
     }
     return OpenBytes(std::move(fileBytes));
@@ -104,7 +108,7 @@ private:
 // The last "startxref" followed by a number; earlier ones are used only when
 // a later keyword has no number after it.
 bool PdfDocument::FindStartXref(std::int64_t& offset) const {
-    std::string_view file(bytes);
+    std::string_view file(bytes_);
     if (file.size() < kStartXref.size()) return false;
     CommentSkipper skipper(file);
     std::size_t at = file.size() - kStartXref.size();
@@ -125,36 +129,51 @@ bool PdfDocument::FindStartXref(std::int64_t& offset) const {
 
 bool PdfDocument::OpenBytes(std::string fileBytes) {
     Reset();
-    bytes = std::move(fileBytes);
-    if (bytes.size() < 8 || bytes.compare(0, 5, "%PDF-") != 0) {
-        error = u"不是PDF文件";
+    bytes_ = std::move(fileBytes);
+    if (bytes_.size() < 8 || bytes_.compare(0, 5, "%PDF-") != 0) {
+        error_ = u"不是PDF文件";
         return false;
     }
     std::int64_t start = 0;
-    if (!FindStartXref(start) || start < 0 || static_cast<std::uint64_t>(start) >= bytes.size()) {
-        error = u"找不到 startxref";
+    if (!FindStartXref(start) || start < 0 || static_cast<std::uint64_t>(start) >= bytes_.size()) {
+        error_ = u"找不到 startxref";
         return false;
     }
     std::map<std::int32_t, XrefEntry> entries;
     bool parsed = ParseXrefSection(start, entries, 0);
     // Objects resolved while the chain was read (stream lengths given by
     // reference) saw no entries yet; their results must not outlive Open.
-    objectCache.clear();
-    objectStreamCache.clear();
+    objectCache_.clear();
+    objectStreamCache_.clear();
     if (!parsed) {
-        error = u"xref 解析失败";
+        error_ = u"xref 解析失败";
         return false;
     }
-    if (FindEntry(trailer, "Encrypt")) {
-        error = u"加密PDF不支持";
+    if (FindEntry(trailer_, "Encrypt")) {
+        error_ = u"加密PDF不支持";
         return false;
     }
-    xref = std::move(entries);
+    xref_ = std::move(entries);
     return true;
 }
 
 bool PdfDocument::ParseBudgetLeft() const {
-    return parsedBytes <= kParseBudgetBaseBytes + 16 * (bytes.size() + decodedBytes);
+    return parsedBytes_ <= kParseBudgetBaseBytes + 16 * (bytes_.size() + decodedBytes_);
+}
+
+const XrefEntry* PdfDocument::FindXrefEntry(std::int32_t objectNumber) const {
+    auto it = xref_.find(objectNumber);
+    return it == xref_.end() ? nullptr : &it->second;
+}
+
+void PdfDocument::ReleaseObject(std::int32_t objectNumber) { objectCache_.erase(objectNumber); }
+
+std::string PdfDocument::TakeStreamData(std::int32_t objectNumber) {
+    auto cached = objectCache_.find(objectNumber);
+    if (cached == objectCache_.end() || cached->second.kind != PdfObjectKind::Stream) return {};
+    std::string data = std::move(cached->second.streamData);
+    objectCache_.erase(cached);
+    return data;
 }
 
 PdfObject PdfDocument::ResolveObject(std::int32_t objectNumber) {
@@ -162,8 +181,8 @@ PdfObject PdfDocument::ResolveObject(std::int32_t objectNumber) {
 }
 
 const PdfObject& PdfDocument::ResolveObjectRef(std::int32_t objectNumber) {
-    auto cached = objectCache.find(objectNumber);
-    if (cached != objectCache.end()) return cached->second;
+    auto cached = objectCache_.find(objectNumber);
+    if (cached != objectCache_.end()) return cached->second;
     // A number already being resolved further up (a stream whose Length
     // refers to itself, an object stream said to contain itself) and nesting
     // beyond the limit read as Null, and that inner Null is not cached.
@@ -173,17 +192,17 @@ const PdfObject& PdfDocument::ResolveObjectRef(std::int32_t objectNumber) {
 
     resolving_.push_back(objectNumber);
     PdfObject result;
-    auto entry = xref.find(objectNumber);
-    if (entry != xref.end()) {
-        XrefEntry where = entry->second;
-        if (where.type == 1) {
-            if (!ReadObjectAt(where.a, result)) result = PdfObject();
-        } else if (where.type == 2) {
+    auto entry = xref_.find(objectNumber);
+    if (entry != xref_.end()) {
+        const XrefEntry where = entry->second;
+        if (where.kind == XrefKind::InFile) {
+            if (!ReadObjectAt(where.offset, result)) result = PdfObject();
+        } else {
             ResolveInObjectStream(objectNumber, where, result);
         }
     }
     resolving_.pop_back();
-    return objectCache.insert_or_assign(objectNumber, std::move(result)).first->second;
+    return objectCache_.insert_or_assign(objectNumber, std::move(result)).first->second;
 }
 
 PdfObject PdfDocument::Dereference(const PdfObject& object, int depth) {
@@ -210,14 +229,14 @@ bool HasType(const PdfObject& object, std::string_view type) {
 }  // namespace
 
 std::int32_t PdfDocument::FindCatalog() {
-    for (const auto& [number, entry] : xref)
+    for (const auto& [number, entry] : xref_)
         if (HasType(ResolveObjectRef(number), "Catalog")) return number;
     return 0;
 }
 
 std::vector<std::int32_t> PdfDocument::CollectPageObjects() {
     std::vector<std::int32_t> pages;
-    for (const auto& [number, entry] : xref)
+    for (const auto& [number, entry] : xref_)
         if (HasType(ResolveObjectRef(number), "Page")) pages.push_back(number);
     return pages;
 }

@@ -1,24 +1,52 @@
 #pragma once
-// One source PDF opened for merging, held whole in memory, with its
-// cross-reference entries and the caches of resolved objects and decoded
-// object streams.
+// One source PDF opened for merging, with its cross-reference entries and the
+// caches of resolved objects and decoded object streams.
 //
 // Nothing here throws or writes the file; unreadable objects resolve to Null.
-// All offsets and sizes are 64-bit and checked against the bytes held.
+// All offsets and sizes are 64-bit and checked against the bytes held. The
+// state is private: callers resolve objects by number, read the trailer and
+// the cross-reference entries, and tell the document which cached objects
+// they no longer need.
 #include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "pdf/reader/merge_log.h"
 #include "pdf/reader/pdf_object.h"
 
 namespace quillet {
 
+// Where the cross-reference data say an object lives.
+enum class XrefKind : std::int32_t {
+    InFile = 1,          // at a byte offset of the file
+    InObjectStream = 2,  // inside an object stream
+};
+
 struct XrefEntry {
-    std::int32_t type = 0;  // 1: in the file at offset a; 2: inside object stream a at index b
-    std::int64_t a = 0;
-    std::int32_t b = 0;
+    XrefKind kind = XrefKind::InFile;
+    // InFile: the offset of the object's header, and its generation.
+    std::int64_t offset = 0;
+    std::int32_t generation = 0;
+    // InObjectStream: the number of the object stream as the entry gives it
+    // (truncated to 32 bits when it is resolved), and the object's index in it.
+    std::int64_t stream = 0;
+    std::int32_t index = 0;
+
+    static XrefEntry InFile(std::int64_t offset, std::int32_t generation) {
+        XrefEntry entry;
+        entry.offset = offset;
+        entry.generation = generation;
+        return entry;
+    }
+    static XrefEntry InObjectStream(std::int64_t stream, std::int32_t index) {
+        XrefEntry entry;
+        entry.kind = XrefKind::InObjectStream;
+        entry.stream = stream;
+        entry.index = index;
+        return entry;
+    }
 };
 
 // A decoded object stream with its header pairs, parsed once.
@@ -40,10 +68,10 @@ inline constexpr std::uint64_t kDecodeBudgetBytes = 1ull << 30;
 // Object syntax read per document (indirect objects, objects inside object
 // streams, stream data) is limited to this many bytes plus 16 times the file
 // and decoded sizes; past it reads fail as if the object were unreadable.
-// Honest files read each byte a few times at most (objects dropped from
-// `objectCache` and read again count again); overlapping objects of a
-// hostile file (thousands of headers inside one unterminated string) would
-// otherwise cost quadratic time and memory.
+// Honest files read each byte a few times at most (objects released from the
+// cache and read again count again); overlapping objects of a hostile file
+// (thousands of headers inside one unterminated string) would otherwise cost
+// quadratic time and memory.
 inline constexpr std::uint64_t kParseBudgetBaseBytes = 64ull << 20;
 
 // At most this many cross-reference entries per document, rows per
@@ -61,15 +89,25 @@ struct XrefSubsection {
     std::int32_t count = 0;
 };
 
-// A document touches no process-wide state except the debug lines of the
-// merge log (LogDebug, only while mergeDebug is on), so with debugging off
-// separate documents may be opened on separate threads.
+// A document touches no state outside itself: its debug lines go to the log
+// it was made with, so separate documents may be used on separate threads.
+// One document is used by one thread at a time.
 class PdfDocument {
 public:
-    // Reads and opens the file; on failure `error` holds the reason.
+    // Debug lines go nowhere.
+    PdfDocument();
+    // Debug lines go to `log` (when it has debugging on), which must outlive
+    // the document.
+    explicit PdfDocument(MergeLog& log);
+    PdfDocument(const PdfDocument&) = delete;
+    PdfDocument& operator=(const PdfDocument&) = delete;
+
+    // Reads and opens the file; on failure Error() holds the reason.
     bool Open(const std::u16string& path);
     // Opens bytes already in memory (the same checks from the header on).
     bool OpenBytes(std::string fileBytes);
+    // The reason of the last failed Open; empty otherwise.
+    const std::u16string& Error() const { return error_; }
 
     // Reads the indirect object whose header starts at `offset`.
     bool ReadObjectAt(std::int64_t offset, PdfObject& object);
@@ -77,22 +115,29 @@ public:
     // The object with this number, as a copy (Null when it has no entry or
     // cannot be read). Each number is read at most once; results are cached.
     PdfObject ResolveObject(std::int32_t objectNumber);
-    // The same object without the copy: a reference to the entry in
-    // `objectCache`. It stays valid until the entry is erased (RebuildByScanning
-    // and Open empty the cache) or the document is destroyed; later
-    // resolutions never move it. Use it to read or serialize big streams
-    // without copying them.
+    // The same object without the copy: a reference into the cache. It stays
+    // valid until the object is released (ReleaseObject, TakeStreamData) or
+    // the cache is emptied (RebuildByScanning, Open) or the document is
+    // destroyed; later resolutions never move it. Use it to read or serialize
+    // big streams without copying them.
     const PdfObject& ResolveObjectRef(std::int32_t objectNumber);
 
     // Follows at most 9 references from depth 1 (every caller passes 1).
     PdfObject Dereference(const PdfObject& object, int depth);
     // The same without copying: `object` itself when it is not followed,
-    // otherwise an entry of `objectCache` (valid as for ResolveObjectRef).
+    // otherwise an object in the cache (valid as for ResolveObjectRef).
     const PdfObject& DereferenceRef(const PdfObject& object, int depth);
 
     std::int32_t FindCatalog();
     std::vector<std::int32_t> CollectPageObjects();
     bool RebuildByScanning();
+
+    // Drops an object from the cache: a caller that is done with it lets its
+    // memory go. A later resolution reads it afresh from the file.
+    void ReleaseObject(std::int32_t objectNumber);
+    // Moves the data of a cached stream out of the cache, dropping the entry
+    // as ReleaseObject does; empty when the object is not a cached stream.
+    std::string TakeStreamData(std::int32_t objectNumber);
 
     // Inflates with zlib under the document's decode budget; empty on failure.
     std::string InflateData(const PdfObject& stream);
@@ -102,21 +147,30 @@ public:
     // stream header does not read in full.
     std::string DecodeObjectStream(const PdfObject& stream);
 
-    std::string bytes;
-    std::map<std::int32_t, XrefEntry> xref;
-    std::map<std::int32_t, PdfObject> objectCache;
-    std::map<std::int32_t, DecodedObjectStream> objectStreamCache;
-    PdfObject trailer;
-    std::u16string error;
+    // The file as opened.
+    std::string_view Bytes() const { return bytes_; }
+    // The newest trailer (Null until a section supplied one).
+    const PdfObject& Trailer() const { return trailer_; }
+    // The cross-reference entries by object number.
+    const std::map<std::int32_t, XrefEntry>& Xref() const { return xref_; }
+    const XrefEntry* FindXrefEntry(std::int32_t objectNumber) const;
+    // Whether the object is in the cache (resolved and not released since).
+    bool IsCached(std::int32_t objectNumber) const { return objectCache_.contains(objectNumber); }
+    bool HasDecodedObjectStream(std::int32_t objectNumber) const {
+        return objectStreamCache_.contains(objectNumber);
+    }
 
-    std::uint64_t decodedBytes = 0;    // inflated so far, against kDecodeBudgetBytes
-    std::uint64_t inflationCount = 0;  // zlib inflations run so far (diagnostics, tests)
-    std::uint64_t parsedBytes = 0;     // object syntax read so far, against the parse budget
-
+    std::uint64_t DecodedBytes() const { return decodedBytes_; }      // inflated so far
+    std::uint64_t InflationCount() const { return inflationCount_; }  // zlib inflations run so far
     // False once the parse budget is spent.
     bool ParseBudgetLeft() const;
 
+    MergeLog& Log() { return *log_; }
+
 private:
+    // Lets the reader's tests set up states that no file produces.
+    friend struct PdfDocumentInternals;
+
     void Reset();
     bool FindStartXref(std::int64_t& offset) const;
     bool ParseXrefSection(std::int64_t offset, std::map<std::int32_t, XrefEntry>& map, int depth);
@@ -133,13 +187,25 @@ private:
     bool ScanObjectHeaders(std::map<std::int32_t, XrefEntry>& map);
     void AddObjectStreamEntries();
 
+    MergeLog quietLog_;
+    MergeLog* log_ = &quietLog_;
+
+    std::string bytes_;
+    std::map<std::int32_t, XrefEntry> xref_;
+    std::map<std::int32_t, PdfObject> objectCache_;
+    std::map<std::int32_t, DecodedObjectStream> objectStreamCache_;
+    PdfObject trailer_;
+    std::u16string error_;
+
+    std::uint64_t decodedBytes_ = 0;    // against kDecodeBudgetBytes
+    std::uint64_t inflationCount_ = 0;
+    std::uint64_t parsedBytes_ = 0;     // against the parse budget
+
     std::vector<std::int32_t> resolving_;  // numbers whose resolution is in progress
     // The last forward search for "endstream": from where, and where it was
     // found (npos: nowhere after that point). Makes repeated searches linear.
     std::uint64_t endstreamFrom_ = UINT64_MAX;
     std::uint64_t endstreamAt_ = 0;
-    const char* endstreamBytes_ = nullptr;  // the bytes that answer was about
-    std::uint64_t endstreamSize_ = 0;
 };
 
 }  // namespace quillet

@@ -55,7 +55,7 @@ bool HeaderBefore(std::string_view file, std::uint64_t k, std::uint64_t& start,
 // One forward substring search for "obj"; the earliest readable definition
 // of each object number wins.
 bool PdfDocument::ScanObjectHeaders(std::map<std::int32_t, XrefEntry>& map) {
-    const std::string_view file(bytes);
+    const std::string_view file(bytes_);
     if (file.size() < 3) return false;
     std::uint64_t from = 0;
     while (from <= file.size() - 3) {
@@ -69,7 +69,7 @@ bool PdfDocument::ScanObjectHeaders(std::map<std::int32_t, XrefEntry>& map) {
         if (map.count(number) || map.size() >= static_cast<std::size_t>(kMaxObjectCount)) continue;
         PdfObject object;
         if (!ReadObjectAt(static_cast<std::int64_t>(start), object)) continue;
-        map.emplace(number, XrefEntry{1, static_cast<std::int64_t>(start), generation});
+        map.emplace(number, XrefEntry::InFile(static_cast<std::int64_t>(start), generation));
     }
     return !map.empty();
 }
@@ -78,8 +78,8 @@ bool PdfDocument::ScanObjectHeaders(std::map<std::int32_t, XrefEntry>& map) {
 // objects found, without replacing entries already there.
 void PdfDocument::AddObjectStreamEntries() {
     std::vector<std::int32_t> numbers;
-    numbers.reserve(xref.size());
-    for (const auto& [number, entry] : xref) numbers.push_back(number);
+    numbers.reserve(xref_.size());
+    for (const auto& [number, entry] : xref_) numbers.push_back(number);
     for (std::int32_t number : numbers) {
         const PdfObject& object = ResolveObjectRef(number);
         if (object.kind != PdfObjectKind::Stream) continue;
@@ -91,11 +91,11 @@ void PdfDocument::AddObjectStreamEntries() {
         DecodedObjectStream decoded;
         decoded.data = DecodeObjectStream(object);
         if (decoded.data.empty()) continue;
-        DecodedObjectStream& stored = objectStreamCache.insert_or_assign(number, std::move(decoded)).first->second;
+        DecodedObjectStream& stored = objectStreamCache_.insert_or_assign(number, std::move(decoded)).first->second;
         ParseObjectStreamHeader(stored, ToInt32(nValue->number), ToInt64(firstValue->number));
         for (std::size_t i = 0; i < stored.objectNumbers.size(); ++i) {
-            if (xref.size() >= static_cast<std::size_t>(kMaxObjectCount)) return;
-            xref.try_emplace(stored.objectNumbers[i], XrefEntry{2, number, static_cast<std::int32_t>(i)});
+            if (xref_.size() >= static_cast<std::size_t>(kMaxObjectCount)) return;
+            xref_.try_emplace(stored.objectNumbers[i], XrefEntry::InObjectStream(number, static_cast<std::int32_t>(i)));
         }
     }
 }
@@ -103,9 +103,9 @@ void PdfDocument::AddObjectStreamEntries() {
 bool PdfDocument::RebuildByScanning() {
     std::map<std::int32_t, XrefEntry> found;
     if (!ScanObjectHeaders(found)) return false;
-    xref = std::move(found);
-    objectCache.clear();
-    objectStreamCache.clear();
+    xref_ = std::move(found);
+    objectCache_.clear();
+    objectStreamCache_.clear();
     AddObjectStreamEntries();
     return true;
 }

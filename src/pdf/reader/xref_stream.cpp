@@ -4,7 +4,6 @@
 #include <limits>
 #include <vector>
 
-#include "pdf/merge/merge_log.h"
 #include "pdf/reader/header_probe.h"
 #include "pdf/reader/inflate.h"
 #include "pdf/reader/pdf_document.h"
@@ -119,15 +118,15 @@ std::string PdfDocument::DecodeXrefStream(const PdfObject& stream, std::int64_t 
     // Only the best candidate's settings are kept while searching; its bytes
     // are decoded once more at the end, so at most one candidate's output is
     // held besides the data.
-    ObjectHeaderProbe probe(bytes);
+    ObjectHeaderProbe probe(bytes_);
     int best = -1;
     std::int32_t chosen = parms.predictor;
     std::int64_t chosenColumns = declaredColumns;
     for (std::int64_t cols : columns) {
         for (std::int32_t predictor : predictors) {
             const std::string decoded = ApplyPredictor(data, predictor, parms.colors, parms.bitsPerComponent, cols);
-            const int score = ScoreCandidate(decoded, layout, subsections, bytes, probe);
-            LogDebug(u"[dbg] xref候选: Predictor=%d Columns=%d 解压=%d字节 得分=%d\n",
+            const int score = ScoreCandidate(decoded, layout, subsections, bytes_, probe);
+            log_->LogDebug(u"[dbg] xref候选: Predictor=%d Columns=%d 解压=%d字节 得分=%d\n",
                      {predictor, cols, ClampToInt32(static_cast<std::int64_t>(decoded.size())), score});
             if (score > best) {
                 best = score;
@@ -137,7 +136,7 @@ std::string PdfDocument::DecodeXrefStream(const PdfObject& stream, std::int64_t 
         }
         if (best >= 1000) break;
     }
-    LogDebug(u"[dbg] xref选用 Predictor=%d（声明=%d, 声明Columns=%d, 行宽=%d）得分=%d\n",
+    log_->LogDebug(u"[dbg] xref选用 Predictor=%d（声明=%d, 声明Columns=%d, 行宽=%d）得分=%d\n",
              {chosen, parms.predictor, declaredColumns, width, best});
     if (best < 0) return {};
     return ApplyPredictor(data, chosen, parms.colors, parms.bitsPerComponent, chosenColumns);
@@ -174,9 +173,10 @@ bool PdfDocument::ReadXrefStream(std::int64_t offset, std::map<std::int32_t, Xre
         if (number < std::numeric_limits<std::int32_t>::min() || number > std::numeric_limits<std::int32_t>::max())
             return;
         if ((row.type != 1 && row.type != 2) || map.size() >= static_cast<std::size_t>(kMaxObjectCount)) return;
-        map.try_emplace(static_cast<std::int32_t>(number),
-                        XrefEntry{static_cast<std::int32_t>(row.type), static_cast<std::int64_t>(row.field2),
-                                  static_cast<std::int32_t>(row.field3)});
+        const auto field2 = static_cast<std::int64_t>(row.field2);
+        const auto field3 = static_cast<std::int32_t>(row.field3);
+        map.try_emplace(static_cast<std::int32_t>(number), row.type == 1 ? XrefEntry::InFile(field2, field3)
+                                                                         : XrefEntry::InObjectStream(field2, field3));
     });
     sectionTrailer = PdfObject();
     sectionTrailer.kind = PdfObjectKind::Dictionary;

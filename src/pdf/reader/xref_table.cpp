@@ -25,9 +25,9 @@ bool FitsObjectNumber(std::int64_t number) {
 bool PdfDocument::ParseXrefSection(std::int64_t offset, std::map<std::int32_t, XrefEntry>& map,
                                    int depth) {
     for (;; ++depth) {
-        if (depth > kMaxXrefDepth || offset < 0 || static_cast<std::uint64_t>(offset) >= bytes.size())
+        if (depth > kMaxXrefDepth || offset < 0 || static_cast<std::uint64_t>(offset) >= bytes_.size())
             return false;
-        PdfLexer lexer(bytes.data() + offset, bytes.size() - static_cast<std::uint64_t>(offset));
+        PdfLexer lexer(bytes_.data() + offset, bytes_.size() - static_cast<std::uint64_t>(offset));
         lexer.SkipWhitespace();
         PdfObject sectionTrailer;
         bool read = lexer.LookingAt("xref") ? ReadXrefTable(offset + lexer.pos + 4, map, sectionTrailer)
@@ -36,7 +36,7 @@ bool PdfDocument::ParseXrefSection(std::int64_t offset, std::map<std::int32_t, X
         const PdfObject* prev = FindEntry(sectionTrailer, "Prev");
         const bool follow = prev && prev->kind == PdfObjectKind::Number;
         if (follow) offset = ToInt64(prev->number);
-        if (trailer.entries.empty()) trailer = std::move(sectionTrailer);
+        if (trailer_.entries.empty()) trailer_ = std::move(sectionTrailer);
         if (!follow) return true;
     }
 }
@@ -47,7 +47,7 @@ bool PdfDocument::ParseXrefSection(std::int64_t offset, std::map<std::int32_t, X
 bool PdfDocument::ReadXrefTable(std::int64_t offset, std::map<std::int32_t, XrefEntry>& map,
                                 PdfObject& sectionTrailer) {
     const std::uint64_t base = static_cast<std::uint64_t>(offset);
-    PdfLexer lexer(bytes.data() + base, bytes.size() - base);
+    PdfLexer lexer(bytes_.data() + base, bytes_.size() - base);
     for (;;) {
         lexer.SkipWhitespace();
         if (lexer.LookingAt("trailer")) break;
@@ -68,7 +68,7 @@ bool PdfDocument::ReadXrefTable(std::int64_t offset, std::map<std::int32_t, Xref
                 map.size() >= static_cast<std::size_t>(kMaxObjectCount))
                 continue;
             map.try_emplace(static_cast<std::int32_t>(first + j),
-                            XrefEntry{1, ToInt64(rowOffset), ToInt32(generation)});
+                            XrefEntry::InFile(ToInt64(rowOffset), ToInt32(generation)));
         }
     }
     lexer.pos += 7;

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "pdf/merge/merge_log.h"
+#include "pdf/reader/merge_log.h"
 #include "platform/files.h"
 #include "platform/utf.h"
 #include "run_command.h"
@@ -24,14 +24,8 @@ protected:
     void SetUp() override {
         folder = MakePrivateFolder(TempFolderPath(), u"quillet-merge-test-");
         ASSERT_FALSE(folder.empty());
-        ::unsetenv("ORVEL_PDFDBG");
-        mergeDebug = false;
     }
-    void TearDown() override {
-        RemoveTree(folder);
-        ::unsetenv("ORVEL_PDFDBG");
-        mergeDebug = false;
-    }
+    void TearDown() override { RemoveTree(folder); }
 
     std::u16string Write(const std::u16string& name, const std::string& bytes) {
         std::u16string path = folder + name;
@@ -164,14 +158,13 @@ TEST_F(MergePdfsTest, LongLogLinesAreCut) {
     EXPECT_EQ(result.log[0].rfind(u"[PdfMerger] 跳过无法解析的文件: ", 0), 0u);
 }
 
-TEST_F(MergePdfsTest, NoInputLeavesTheLogAlone) {
-    MergeLog = {u"kept\n"};
+TEST_F(MergePdfsTest, NoInputLeavesAnEmptyLog) {
     MergeResult result;
     result.pageCount = 9;
+    result.log = {u"old\n"};
     EXPECT_EQ(MergePdfs({}, {}, folder + u"out.pdf", result), MergeStatus::NoInput);
     EXPECT_EQ(result.pageCount, 0);
     EXPECT_EQ(MergePdfs({folder + u"a.pdf"}, {}, u"", result), MergeStatus::NoInput);
-    EXPECT_EQ(MergeLog, std::vector<std::u16string>{u"kept\n"});
     EXPECT_TRUE(result.log.empty());
 }
 
@@ -235,32 +228,43 @@ TEST_F(MergePdfsTest, EachMergeHasItsOwnLog) {
     EXPECT_TRUE(second.log.empty());
 }
 
-TEST_F(MergePdfsTest, DebugSwitchFromTheEnvironment) {
-    std::u16string a = Write(u"a.pdf", SimplePdf(1));
-    std::u16string output = folder + u"out.pdf";
-    auto debugLines = [&] {
-        MergeResult result;
-        EXPECT_EQ(MergePdfs({a}, {}, output, result), MergeStatus::Ok);
-        return result.log;
+TEST(MergeDebugSwitch, OnForOneToSevenCharactersStartingWithOne) {
+    const struct {
+        const char* value;  // null: unset
+        bool on;
+    } cases[] = {
+        {nullptr, false}, {"", false}, {"0", false}, {"x1", false}, {"11111111", false},
+        {"1", true},      {"1x", true}, {"1111111", true},
     };
-    ::setenv("ORVEL_PDFDBG", "11111111", 1);  // eight characters: too long
-    EXPECT_TRUE(debugLines().empty());
-    ::setenv("ORVEL_PDFDBG", "0", 1);
-    EXPECT_TRUE(debugLines().empty());
-    ::setenv("ORVEL_PDFDBG", "1x", 1);
-    std::vector<std::u16string> lines = debugLines();
-    ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0].rfind(u"[dbg] xref[1] type=1 a=15 b=0 cached=", 0), 0u) << ToUtf8(lines[0]);
-    EXPECT_EQ(lines[1], u"[dbg] rootRef type=7 refNum=1 rootType=6 xrefHas=1\n");
-    ::unsetenv("ORVEL_PDFDBG");  // never switched off again in the process
-    EXPECT_EQ(debugLines().size(), 2u);
+    for (const auto& c : cases) {
+        if (c.value)
+            ::setenv("ORVEL_PDFDBG", c.value, 1);
+        else
+            ::unsetenv("ORVEL_PDFDBG");
+        EXPECT_EQ(MergeDebugFromEnvironment(), c.on) << (c.value ? c.value : "unset");
+    }
+    ::unsetenv("ORVEL_PDFDBG");
+}
+
+TEST_F(MergePdfsTest, DebugLinesOnlyWhenAsked) {
+    std::u16string a = Write(u"a.pdf", SimplePdf(1));
+    MergeResult quiet, debug;
+    ASSERT_EQ(MergePdfs({a}, {}, folder + u"1.pdf", quiet), MergeStatus::Ok);
+    EXPECT_TRUE(quiet.log.empty());
+    MergeOptions options;
+    options.debug = true;
+    ASSERT_EQ(MergePdfs({a}, {}, folder + u"2.pdf", debug, NeverCancelled(), options), MergeStatus::Ok);
+    ASSERT_EQ(debug.log.size(), 2u);
+    EXPECT_EQ(debug.log[0].rfind(u"[dbg] xref[1] type=1 a=15 b=0 cached=", 0), 0u) << ToUtf8(debug.log[0]);
+    EXPECT_EQ(debug.log[1], u"[dbg] rootRef type=7 refNum=1 rootType=6 xrefHas=1\n");
 }
 
 TEST_F(MergePdfsTest, DebugLineForARootWithoutXrefEntry) {
-    mergeDebug = true;
     std::u16string a = Write(u"a.pdf", test::BuildTestPdf({{1, "<< /Type /Page >>"}}, "/Root 7 0 R"));
     MergeResult result;
-    ASSERT_EQ(MergePdfs({a}, {}, folder + u"out.pdf", result), MergeStatus::Ok);
+    MergeOptions options;
+    options.debug = true;
+    ASSERT_EQ(MergePdfs({a}, {}, folder + u"out.pdf", result, NeverCancelled(), options), MergeStatus::Ok);
     ASSERT_GE(result.log.size(), 2u);
     EXPECT_EQ(result.log[0], u"[dbg] xref 无条目 7\n");
     EXPECT_EQ(result.log[1], u"[dbg] rootRef type=7 refNum=7 rootType=0 xrefHas=0\n");

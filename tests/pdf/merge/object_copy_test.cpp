@@ -31,7 +31,7 @@ std::string Text(const PdfObject& value) {
 }
 
 void Open(PdfDocument& document, const std::vector<TestObject>& objects) {
-    ASSERT_TRUE(document.OpenBytes(BuildTestPdf(objects))) << std::string(document.error.begin(), document.error.end());
+    ASSERT_TRUE(document.OpenBytes(BuildTestPdf(objects))) << std::string(document.Error().begin(), document.Error().end());
 }
 
 // The copy as a plain recursion over PdfObject values: the reference the

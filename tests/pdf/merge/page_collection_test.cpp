@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "pdf/merge/merge_log.h"
+#include "pdf/reader/merge_log.h"
 #include "platform/utf.h"
 #include "test_pdf.h"
 
@@ -25,10 +25,10 @@ struct Collected {
 Collected Collect(const std::string& file) {
     Collected result;
     PdfDocument document;
-    EXPECT_TRUE(document.OpenBytes(file)) << ToUtf8(document.error);
-    MergeLog.clear();
+    EXPECT_TRUE(document.OpenBytes(file)) << ToUtf8(document.Error());
+    MergeLog log;
     PdfMerger merger;
-    result.found = CollectDocumentPages(merger, document, u"in.pdf");
+    result.found = CollectDocumentPages(merger, document, u"in.pdf", log);
     for (const std::string& buffer : merger.objects.Segments()) result.written += buffer;
     // Object i + 3 runs from offsets[i] to the next offset: "N 0 obj\n", body, "\nendobj\n".
     const std::vector<std::int64_t>& offsets = merger.objects.Offsets();
@@ -39,7 +39,7 @@ Collected Collect(const std::string& file) {
         std::size_t body = result.written.find('\n', start) + 1;
         result.pages.push_back(result.written.substr(body, end - 8 - body));
     }
-    result.log = MergeLog;
+    result.log = log.Lines();
     return result;
 }
 
@@ -177,7 +177,8 @@ TEST(CollectPages, RepeatedLargeNodesAreBounded) {
                                                      {2, "<< /Type /Pages /Kids [" + kids + "] >>"},
                                                      {3, c.node}})));
         PdfMerger merger;
-        CollectDocumentPages(merger, document, u"in.pdf");
+        MergeLog log;
+        CollectDocumentPages(merger, document, u"in.pdf", log);
         EXPECT_LT(merger.kids.size(), 20000u);
         EXPECT_LT(merger.objects.ByteCount(), 80 << 20);
     }

@@ -19,10 +19,10 @@ using test::PdfFile;
 void Exercise(const std::string& bytes) {
     PdfDocument doc;
     if (!doc.OpenBytes(bytes)) {
-        EXPECT_FALSE(doc.error.empty());
+        EXPECT_FALSE(doc.Error().empty());
         return;
     }
-    for (const auto& [number, entry] : doc.xref) doc.ResolveObjectRef(number);
+    for (const auto& [number, entry] : doc.Xref()) doc.ResolveObjectRef(number);
     doc.FindCatalog();
     doc.CollectPageObjects();
     if (doc.RebuildByScanning()) doc.CollectPageObjects();
@@ -51,7 +51,7 @@ std::string RichFile() {
 
 TEST(HostileInputTest, TheRichFileReadsCompletely) {
     PdfDocument doc;
-    ASSERT_TRUE(doc.OpenBytes(RichFile())) << ToUtf8(doc.error);
+    ASSERT_TRUE(doc.OpenBytes(RichFile())) << ToUtf8(doc.Error());
     EXPECT_EQ(doc.CollectPageObjects(), std::vector<std::int32_t>{10});
     EXPECT_EQ(doc.ResolveObject(11).items.size(), 4u);
     EXPECT_EQ(doc.ResolveObject(4).streamData, "BT ET");
@@ -78,7 +78,7 @@ TEST(HostileInputTest, SelfReferringStructuresResolveToNull) {
     file.ClassicXref("");
     PdfDocument doc;
     ASSERT_TRUE(doc.OpenBytes(file.bytes));
-    doc.xref[5] = XrefEntry{2, 5, 0};  // an object stream said to contain itself
+    PdfDocumentInternals::Xref(doc)[5] = XrefEntry::InObjectStream(5, 0);  // an object stream said to contain itself
     EXPECT_EQ(doc.ResolveObject(1).streamData, "abc");
     EXPECT_EQ(doc.ResolveObject(2).streamData, "abcd");
     EXPECT_EQ(doc.ResolveObject(3).streamData, "xy");
@@ -93,7 +93,7 @@ TEST(HostileInputTest, LongChainsOfObjectStreamsEnd) {
     file.ClassicXref("");
     PdfDocument doc;
     ASSERT_TRUE(doc.OpenBytes(file.bytes));
-    for (int n = 2; n < 100000; ++n) doc.xref[n] = XrefEntry{2, n + 1, 0};
+    for (int n = 2; n < 100000; ++n) PdfDocumentInternals::Xref(doc)[n] = XrefEntry::InObjectStream(n + 1, 0);
     EXPECT_EQ(doc.ResolveObject(2).kind, PdfObjectKind::Null);
     EXPECT_EQ(doc.CollectPageObjects().size(), 0u);
 }
@@ -105,7 +105,7 @@ TEST(HostileInputTest, HugeNumbersAreStoredAsZero) {
     const std::string good = file.bytes;
     PdfDocument doc;
     EXPECT_FALSE(doc.OpenBytes(good + "startxref " + std::string(400, '9') + "\n"));
-    EXPECT_EQ(ToUtf8(doc.error), "xref 解析失败");
+    EXPECT_EQ(ToUtf8(doc.Error()), "xref 解析失败");
     file.ClassicXref("");
     ASSERT_TRUE(doc.OpenBytes(file.bytes));
     const PdfObject array = doc.ResolveObject(1);
@@ -122,7 +122,7 @@ TEST(HostileInputTest, HugeTableCountsEndWithTheData) {
     file.StartXref(table);
     PdfDocument doc;
     EXPECT_FALSE(doc.OpenBytes(file.bytes));
-    EXPECT_EQ(ToUtf8(doc.error), "xref 解析失败");
+    EXPECT_EQ(ToUtf8(doc.Error()), "xref 解析失败");
 
     PdfFile high;
     high.Object(1, "(one)");
@@ -130,7 +130,7 @@ TEST(HostileInputTest, HugeTableCountsEndWithTheData) {
     high.bytes += "xref\n2147483646 3\n9 0 n \n9 0 n \n9 0 n \ntrailer << >>\n";
     high.StartXref(at);
     ASSERT_TRUE(doc.OpenBytes(high.bytes));
-    EXPECT_EQ(doc.xref.size(), 2u);  // numbers past the 32-bit range are dropped
+    EXPECT_EQ(doc.Xref().size(), 2u);  // numbers past the 32-bit range are dropped
 }
 
 TEST(HostileInputTest, SearchesThatCouldTurnQuadraticStayLinear) {
@@ -139,10 +139,10 @@ TEST(HostileInputTest, SearchesThatCouldTurnQuadraticStayLinear) {
     for (int i = 0; i < 200000; ++i) keywords += "startxref%";
     PdfDocument doc;
     EXPECT_FALSE(doc.OpenBytes(keywords + "\n"));
-    EXPECT_EQ(ToUtf8(doc.error), "找不到 startxref");
+    EXPECT_EQ(ToUtf8(doc.Error()), "找不到 startxref");
     // Every keyword reaches the 7 after the comment; offset 7 holds no xref.
     EXPECT_FALSE(doc.OpenBytes(keywords + "\n7"));
-    EXPECT_EQ(ToUtf8(doc.error), "xref 解析失败");
+    EXPECT_EQ(ToUtf8(doc.Error()), "xref 解析失败");
 
     // Object headers inside one unterminated string: every one of them
     // would read to the end of the file.
@@ -165,10 +165,10 @@ TEST(HostileInputTest, DecompressionBombsStayWithinTheBudget) {
     file.ClassicXref("");
     PdfDocument doc;
     ASSERT_TRUE(doc.OpenBytes(file.bytes));
-    for (int n = 2; n < 40; ++n) doc.xref[n] = XrefEntry{2, 1, 0};
+    for (int n = 2; n < 40; ++n) PdfDocumentInternals::Xref(doc)[n] = XrefEntry::InObjectStream(1, 0);
     for (int n = 2; n < 40; ++n) EXPECT_EQ(doc.ResolveObject(n).kind, PdfObjectKind::Null);
-    EXPECT_LE(doc.decodedBytes, kDecodeBudgetBytes);
-    EXPECT_LE(doc.inflationCount, 2u);
+    EXPECT_LE(doc.DecodedBytes(), kDecodeBudgetBytes);
+    EXPECT_LE(doc.InflationCount(), 2u);
 }
 
 }  // namespace

@@ -40,7 +40,8 @@ const std::vector<std::pair<int, std::string>> kThree = {
 // opened through a classic table; the objects inside get type-2 entries.
 struct Fixture {
     PdfFile file;
-    PdfDocument doc;
+    DebugLog log;
+    PdfDocument doc{log.log};
 
     Fixture(const std::string& entries, const std::string& data, int count = 3) {
         file.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
@@ -49,7 +50,7 @@ struct Fixture {
         file.Object(6, "<< /Predictor 15 /Columns 4 >>");
         file.ClassicXref("/Root 1 0 R");
         EXPECT_TRUE(doc.OpenBytes(file.bytes));
-        for (int i = 0; i < count; ++i) doc.xref[10 + i] = XrefEntry{2, 5, i};
+        for (int i = 0; i < count; ++i) PdfDocumentInternals::Xref(doc)[10 + i] = XrefEntry::InObjectStream(5, i);
     }
 };
 
@@ -59,19 +60,19 @@ std::string Entries(const ObjStm& stm, const std::string& more = "/Filter /Flate
 
 TEST(ObjectStreamTest, ThreeObjectsOneInflation) {
     const ObjStm stm = MakeObjStm(kThree);
-    DebugLog log;
     Fixture f(Entries(stm), Compress(stm.data));
+    const DebugLog& log = f.log;
     EXPECT_EQ(FindEntry(f.doc.ResolveObject(10), "Type")->text, "Page");
     EXPECT_EQ(f.doc.ResolveObject(11).items.size(), 3u);
     EXPECT_EQ(f.doc.ResolveObject(12).text, "twelve");
     EXPECT_EQ(f.doc.ResolveObject(12).text, "twelve");  // cached: no fourth line
-    EXPECT_EQ(f.doc.inflationCount, 1u);
+    EXPECT_EQ(f.doc.InflationCount(), 1u);
     const std::string tail = " raw=" + std::to_string(stm.data.size()) + " N=3 First=" + std::to_string(stm.first) + "\n";
     EXPECT_EQ(log.Lines("[dbg] obj"),
               (std::vector<std::string>{"[dbg] obj10 -> ObjStm5 idx0: stmType=8" + tail,
                                         "[dbg] obj11 -> ObjStm5 idx1: stmType=8" + tail,
                                         "[dbg] obj12 -> ObjStm5 idx2: stmType=8" + tail}));
-    EXPECT_EQ(f.doc.objectStreamCache.count(5), 1u);
+    EXPECT_EQ(f.doc.HasDecodedObjectStream(5), 1u);
 }
 
 TEST(ObjectStreamTest, ObjectsOutsideTheHeaderOrDataAreNull) {
@@ -111,7 +112,7 @@ TEST(ObjectStreamTest, ObjectsOutsideTheHeaderOrDataAreNull) {
     Fixture f("/N 3 /First " + std::to_string(cut.size()), cut + body);
     EXPECT_EQ(f.doc.ResolveObject(10).kind, PdfObjectKind::Dictionary);
     EXPECT_EQ(f.doc.ResolveObject(12).kind, PdfObjectKind::Null);
-    f.doc.xref[20] = XrefEntry{2, 5, -1};
+    PdfDocumentInternals::Xref(f.doc)[20] = XrefEntry::InObjectStream(5, -1);
     EXPECT_EQ(f.doc.ResolveObject(20).kind, PdfObjectKind::Null);
 }
 
@@ -123,13 +124,13 @@ TEST(ObjectStreamTest, HeaderNumbersAreNotComparedWithTheRequest) {
 
 TEST(ObjectStreamTest, ContainersThatAreNotStreamsGiveNull) {
     const ObjStm stm = MakeObjStm(kThree);
-    DebugLog log;
     Fixture f(Entries(stm), Compress(stm.data));
-    f.doc.xref[30] = XrefEntry{2, 1, 0};   // the catalog, a plain dictionary
-    f.doc.xref[31] = XrefEntry{2, 77, 0};  // no such object
-    f.doc.xref[32] = XrefEntry{2, 32, 0};  // itself
-    f.doc.xref[33] = XrefEntry{2, 34, 0};  // two containing each other
-    f.doc.xref[34] = XrefEntry{2, 33, 0};
+    const DebugLog& log = f.log;
+    PdfDocumentInternals::Xref(f.doc)[30] = XrefEntry::InObjectStream(1, 0);   // the catalog, a plain dictionary
+    PdfDocumentInternals::Xref(f.doc)[31] = XrefEntry::InObjectStream(77, 0);  // no such object
+    PdfDocumentInternals::Xref(f.doc)[32] = XrefEntry::InObjectStream(32, 0);  // itself
+    PdfDocumentInternals::Xref(f.doc)[33] = XrefEntry::InObjectStream(34, 0);  // two containing each other
+    PdfDocumentInternals::Xref(f.doc)[34] = XrefEntry::InObjectStream(33, 0);
     for (int n = 30; n <= 34; ++n) EXPECT_EQ(f.doc.ResolveObject(n).kind, PdfObjectKind::Null) << n;
     EXPECT_TRUE(log.Lines("[dbg] obj").empty());
 }
@@ -140,8 +141,8 @@ TEST(ObjectStreamTest, DecodeParmsAsAnArrayHoldingAReference) {
     Fixture f(Entries(stm, "/Filter [/FlateDecode] /DecodeParms [6 0 R]"),
               Compress(test::PngUpRows(stm.data, 4)));
     EXPECT_EQ(f.doc.ResolveObject(12).text, "twelve");
-    EXPECT_EQ(f.doc.objectStreamCache[5].data, stm.data);
-    EXPECT_EQ(f.doc.inflationCount, 1u);  // the declared predictor read the header in full
+    EXPECT_EQ(PdfDocumentInternals::DecodedStream(f.doc, 5).data, stm.data);
+    EXPECT_EQ(f.doc.InflationCount(), 1u);  // the declared predictor read the header in full
 }
 
 TEST(ObjectStreamTest, WronglyDeclaredPredictorIsRecoveredWhenColumnsAreKnown) {
@@ -161,12 +162,12 @@ TEST(ObjectStreamTest, WronglyDeclaredPredictorIsRecoveredWhenColumnsAreKnown) {
         Fixture f(Entries(stm, "/Filter /FlateDecode " + c.parms), Compress(tagged));
         EXPECT_EQ(f.doc.ResolveObject(12).kind, c.recovered ? PdfObjectKind::String : PdfObjectKind::Null) << c.parms;
         EXPECT_EQ(f.doc.ResolveObject(10).kind, c.recovered ? PdfObjectKind::Dictionary : PdfObjectKind::Null);
-        EXPECT_EQ(f.doc.inflationCount, 2u) << c.parms;  // the decoding, then the raw bytes once
+        EXPECT_EQ(f.doc.InflationCount(), 2u) << c.parms;  // the decoding, then the raw bytes once
     }
     // The recovery works on unfiltered data too.
     Fixture plain(Entries(stm, "/DecodeParms << /Predictor 12 /Columns 4 >>"), tagged);
     EXPECT_EQ(plain.doc.ResolveObject(11).items.size(), 3u);
-    EXPECT_EQ(plain.doc.inflationCount, 0u);
+    EXPECT_EQ(plain.doc.InflationCount(), 0u);
 }
 
 TEST(ObjectStreamTest, CountObjectStreamPairs) {
@@ -202,8 +203,8 @@ TEST(ObjectStreamTest, ThroughACrossReferenceStream) {
     for (int i = 0; i < 3; ++i) rows += Field(2, 1) + Field(5, 2) + Field(i, 1);
     file.StartXref(file.Stream(9, "/Type /XRef /Size 13 /W [1 2 1] /Index [0 6 10 3] /Root 1 0 R", rows));
     PdfDocument doc;
-    ASSERT_TRUE(doc.OpenBytes(file.bytes)) << ToUtf8(doc.error);
-    EXPECT_EQ(doc.xref[11].type, 2);
+    ASSERT_TRUE(doc.OpenBytes(file.bytes)) << ToUtf8(doc.Error());
+    EXPECT_EQ(PdfDocumentInternals::Xref(doc)[11].kind, XrefKind::InObjectStream);
     EXPECT_EQ(doc.CollectPageObjects(), std::vector<std::int32_t>{10});
 }
 

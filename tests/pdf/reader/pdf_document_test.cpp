@@ -23,7 +23,7 @@ PdfFile ThreeObjects() {
 
 std::string Opened(const std::string& bytes, PdfDocument& doc) {
     doc.OpenBytes(bytes);
-    return ToUtf8(doc.error);
+    return ToUtf8(doc.Error());
 }
 
 TEST(PdfDocumentTest, OpenReportsEachFileProblem) {
@@ -50,11 +50,11 @@ TEST(PdfDocumentTest, OpenReportsEachFileProblem) {
     for (const Case& c : cases) {
         PdfDocument doc;
         EXPECT_EQ(doc.Open(c.path), c.ok);
-        EXPECT_EQ(doc.error, c.error);
+        EXPECT_EQ(doc.Error(), c.error);
     }
     PdfDocument doc;
     ASSERT_TRUE(doc.Open(good));
-    EXPECT_EQ(doc.bytes, file.bytes);
+    EXPECT_EQ(doc.Bytes(), file.bytes);
     RemoveTree(folder);
 }
 
@@ -91,7 +91,7 @@ TEST(PdfDocumentTest, HeaderAndStartxrefChecks) {
     for (const Case& c : cases) {
         PdfDocument doc;
         EXPECT_EQ(Opened(c.bytes, doc), c.error) << c.name;
-        EXPECT_EQ(doc.xref.empty(), !c.error.empty()) << c.name;
+        EXPECT_EQ(doc.Xref().empty(), !c.error.empty()) << c.name;
     }
 }
 
@@ -114,9 +114,9 @@ TEST(PdfDocumentTest, ClassicTablesReadByTokensNotLayout) {
         std::string bytes = body + c.table + "\n<< /Root 1 0 R /Size 4 >>\nstartxref\n" +
                             std::to_string(body.size()) + "\n%%EOF\n";
         PdfDocument doc;
-        ASSERT_TRUE(doc.OpenBytes(bytes)) << c.name << ToUtf8(doc.error);
-        ASSERT_EQ(doc.xref.size(), 3u) << c.name;
-        EXPECT_EQ(doc.xref[3].a, static_cast<std::int64_t>(file.offsets[3])) << c.name;
+        ASSERT_TRUE(doc.OpenBytes(bytes)) << c.name << ToUtf8(doc.Error());
+        ASSERT_EQ(doc.Xref().size(), 3u) << c.name;
+        EXPECT_EQ(PdfDocumentInternals::Xref(doc)[3].offset, static_cast<std::int64_t>(file.offsets[3])) << c.name;
         EXPECT_EQ(doc.FindCatalog(), 1) << c.name;
         EXPECT_EQ(doc.CollectPageObjects(), std::vector<std::int32_t>{3}) << c.name;
     }
@@ -167,14 +167,14 @@ TEST(PdfDocumentTest, PrevChainsHoldAtMostTwentyOneSections) {
         PdfDocument doc;
         EXPECT_EQ(doc.OpenBytes(Chain(c.sections, c.selfLoop)), c.ok) << c.sections;
         if (!c.ok) {
-            EXPECT_EQ(ToUtf8(doc.error), "xref 解析失败");
-            EXPECT_TRUE(doc.xref.empty());
+            EXPECT_EQ(ToUtf8(doc.Error()), "xref 解析失败");
+            EXPECT_TRUE(doc.Xref().empty());
             continue;
         }
         // The newest section's entry and trailer win; older trailers are not merged.
         EXPECT_EQ(doc.ResolveObject(4).text, "rev" + std::to_string(c.sections - 1));
-        EXPECT_EQ(FindEntry(doc.trailer, "Rev")->number, c.sections - 1);
-        EXPECT_EQ(doc.trailer.entries.size(), c.sections > 1 ? 4u : 3u);
+        EXPECT_EQ(FindEntry(doc.Trailer(), "Rev")->number, c.sections - 1);
+        EXPECT_EQ(doc.Trailer().entries.size(), c.sections > 1 ? 4u : 3u);
     }
 }
 
@@ -192,12 +192,12 @@ TEST(PdfDocumentTest, FreeRowsDoNotHideOlderEntriesAndTheFirstRowWins) {
                   " 0 n \ntrailer << /Size 4 /Prev " + std::to_string(oldTable) + " >>\n";
     file.StartXref(newTable);
     PdfDocument doc;
-    ASSERT_TRUE(doc.OpenBytes(file.bytes)) << ToUtf8(doc.error);
-    EXPECT_EQ(doc.xref[1].a, static_cast<std::int64_t>(file.offsets[2]));  // first row of the newest section
+    ASSERT_TRUE(doc.OpenBytes(file.bytes)) << ToUtf8(doc.Error());
+    EXPECT_EQ(PdfDocumentInternals::Xref(doc)[1].offset, static_cast<std::int64_t>(file.offsets[2]));  // first row of the newest section
     EXPECT_EQ(FindEntry(doc.ResolveObject(1), "Type")->text, "Pages");
     EXPECT_EQ(FindEntry(doc.ResolveObject(2), "Type")->text, "Pages");
     EXPECT_EQ(doc.ResolveObject(3).text, "second");
-    EXPECT_EQ(FindEntry(doc.trailer, "Root"), nullptr);  // the older trailer is not merged in
+    EXPECT_EQ(FindEntry(doc.Trailer(), "Root"), nullptr);  // the older trailer is not merged in
 }
 
 TEST(PdfDocumentTest, EncryptedFilesAreRefused) {
@@ -206,7 +206,7 @@ TEST(PdfDocumentTest, EncryptedFilesAreRefused) {
         file.ClassicXref("/Root 1 0 R /Encrypt " + value);
         PdfDocument doc;
         EXPECT_EQ(Opened(file.bytes, doc), "加密PDF不支持") << value;
-        EXPECT_TRUE(doc.xref.empty());
+        EXPECT_TRUE(doc.Xref().empty());
     }
     PdfFile file = ThreeObjects();
     file.ClassicXref("/Root 1 0 R /encrypt true");
@@ -268,7 +268,7 @@ TEST(PdfDocumentTest, ReadObjectAtForms) {
     };
     for (const Case& c : cases) {
         PdfDocument doc;
-        doc.bytes = c.text;
+        PdfDocumentInternals::SetBytes(doc, c.text);
         PdfObject object;
         EXPECT_EQ(doc.ReadObjectAt(0, object), c.ok) << c.text;
         if (c.ok) {
@@ -276,12 +276,12 @@ TEST(PdfDocumentTest, ReadObjectAtForms) {
         }
     }
     PdfDocument doc;
-    doc.bytes = "7 0 obj << /Length 2 >> stream\r\nab";
+    PdfDocumentInternals::SetBytes(doc, "7 0 obj << /Length 2 >> stream\r\nab");
     PdfObject object;
     ASSERT_TRUE(doc.ReadObjectAt(0, object));
     EXPECT_EQ(object.streamData, "ab");
     EXPECT_FALSE(doc.ReadObjectAt(-1, object));
-    EXPECT_FALSE(doc.ReadObjectAt(static_cast<std::int64_t>(doc.bytes.size()), object));
+    EXPECT_FALSE(doc.ReadObjectAt(static_cast<std::int64_t>(doc.Bytes().size()), object));
 }
 
 TEST(PdfDocumentTest, ResolutionIsCachedIncludingFailures) {
@@ -290,13 +290,14 @@ TEST(PdfDocumentTest, ResolutionIsCachedIncludingFailures) {
     file.ClassicXref("/Root 1 0 R");
     PdfDocument doc;
     ASSERT_TRUE(doc.OpenBytes(file.bytes));
-    EXPECT_TRUE(doc.objectCache.empty());
+    EXPECT_TRUE(PdfDocumentInternals::CachedCount(doc) == 0);
     for (std::int32_t number : {4, 99, -1}) {
         EXPECT_EQ(doc.ResolveObject(number).kind, PdfObjectKind::Null);
-        EXPECT_EQ(doc.objectCache.count(number), 1u);
+        EXPECT_EQ(doc.IsCached(number), 1u);
     }
     const PdfObject& page = doc.ResolveObjectRef(3);
-    EXPECT_EQ(&page, &doc.objectCache.at(3));
+    EXPECT_TRUE(doc.IsCached(3));
+    EXPECT_EQ(&page, &doc.ResolveObjectRef(3));
     doc.ResolveObject(1);
     doc.ResolveObject(2);
     EXPECT_EQ(&page, &doc.ResolveObjectRef(3));  // later resolutions never move it
@@ -348,9 +349,9 @@ TEST(PdfDocumentTest, ReopeningStartsFresh) {
     ASSERT_TRUE(doc.OpenBytes(file.bytes));
     doc.ResolveObject(1);
     EXPECT_FALSE(doc.OpenBytes("%PDF-1.4 nothing"));
-    EXPECT_TRUE(doc.xref.empty());
-    EXPECT_TRUE(doc.objectCache.empty());
-    EXPECT_EQ(doc.trailer.kind, PdfObjectKind::Null);
+    EXPECT_TRUE(doc.Xref().empty());
+    EXPECT_TRUE(PdfDocumentInternals::CachedCount(doc) == 0);
+    EXPECT_EQ(doc.Trailer().kind, PdfObjectKind::Null);
 }
 
 }  // namespace

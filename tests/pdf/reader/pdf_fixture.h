@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "pdf/merge/merge_log.h"
+#include "pdf/reader/merge_log.h"
 #include "pdf/reader/pdf_document.h"
 #include "platform/utf.h"
 
@@ -114,29 +114,39 @@ inline PdfFile ThreeObjects() {
     return file;
 }
 
-// Turns debug lines on for one test and restores the switch afterwards.
+// A log with debug lines on, for a document made with it.
 class DebugLog {
 public:
-    DebugLog() : was_(mergeDebug) {
-        mergeDebug = true;
-        MergeLog.clear();
-    }
-    ~DebugLog() {
-        mergeDebug = was_;
-        MergeLog.clear();
-    }
+    MergeLog log{true};
+
     // The recorded lines (UTF-8) that start with `prefix`.
     std::vector<std::string> Lines(std::string_view prefix = "") const {
         std::vector<std::string> lines;
-        for (const std::u16string& line : MergeLog) {
+        for (const std::u16string& line : log.Lines()) {
             std::string text = ToUtf8(line);
             if (text.compare(0, prefix.size(), prefix) == 0) lines.push_back(text);
         }
         return lines;
     }
-
-private:
-    bool was_;
 };
 
 }  // namespace quillet::test
+
+namespace quillet {
+
+// Sets up document states that no file produces, and reads the caches.
+struct PdfDocumentInternals {
+    static std::map<std::int32_t, XrefEntry>& Xref(PdfDocument& doc) { return doc.xref_; }
+    // Bytes to read objects from, without opening them as a file.
+    static void SetBytes(PdfDocument& doc, std::string bytes) {
+        doc.Reset();
+        doc.bytes_ = std::move(bytes);
+    }
+    static std::uint64_t& DecodedBytes(PdfDocument& doc) { return doc.decodedBytes_; }
+    static const DecodedObjectStream& DecodedStream(const PdfDocument& doc, std::int32_t number) {
+        return doc.objectStreamCache_.at(number);
+    }
+    static std::size_t CachedCount(const PdfDocument& doc) { return doc.objectCache_.size(); }
+};
+
+}  // namespace quillet

@@ -17,7 +17,7 @@ using test::ThreeObjects;
 void OpenWithEmptyTable(PdfDocument& doc, const std::string& body) {
     std::string bytes = body + "xref\n0 1\n0000000000 65535 f \ntrailer << /Size 1 >>\nstartxref\n" +
                         std::to_string(body.size()) + "\n%%EOF\n";
-    ASSERT_TRUE(doc.OpenBytes(bytes)) << ToUtf8(doc.error);
+    ASSERT_TRUE(doc.OpenBytes(bytes)) << ToUtf8(doc.Error());
 }
 
 TEST(RepairScanTest, ShiftedOffsetsAreFoundAtTheirTrueOffsets) {
@@ -26,16 +26,16 @@ TEST(RepairScanTest, ShiftedOffsetsAreFoundAtTheirTrueOffsets) {
     PdfDocument doc;
     ASSERT_TRUE(doc.OpenBytes(file.bytes));
     EXPECT_TRUE(doc.CollectPageObjects().empty());
-    const PdfObject trailer = doc.trailer;
+    const PdfObject trailer = doc.Trailer();
 
     ASSERT_TRUE(doc.RebuildByScanning());
-    ASSERT_EQ(doc.xref.size(), 3u);
+    ASSERT_EQ(doc.Xref().size(), 3u);
     for (int n = 1; n <= 3; ++n) {
-        EXPECT_EQ(doc.xref[n].type, 1);
-        EXPECT_EQ(doc.xref[n].a, static_cast<std::int64_t>(file.offsets[n]));
+        EXPECT_EQ(PdfDocumentInternals::Xref(doc)[n].kind, XrefKind::InFile);
+        EXPECT_EQ(PdfDocumentInternals::Xref(doc)[n].offset, static_cast<std::int64_t>(file.offsets[n]));
     }
     EXPECT_EQ(doc.CollectPageObjects(), std::vector<std::int32_t>{3});
-    EXPECT_EQ(doc.trailer.entries.size(), trailer.entries.size());  // the trailer is not rebuilt
+    EXPECT_EQ(doc.Trailer().entries.size(), trailer.entries.size());  // the trailer is not rebuilt
 }
 
 TEST(RepairScanTest, WhichHeadersCount) {
@@ -60,14 +60,14 @@ TEST(RepairScanTest, WhichHeadersCount) {
         OpenWithEmptyTable(doc, "%PDF-1.7\n" + c.body + "\n");
         const bool expectFound = !c.expected.empty();
         EXPECT_EQ(doc.RebuildByScanning(), expectFound) << c.name;
-        EXPECT_EQ(doc.xref.size(), c.expected.size()) << c.name;
+        EXPECT_EQ(doc.Xref().size(), c.expected.size()) << c.name;
         for (const auto& [number, text] : c.expected) EXPECT_EQ(doc.ResolveObject(number).text, text) << c.name;
     }
     PdfDocument doc;
     OpenWithEmptyTable(doc, "%PDF-1.7\n8 3 obj (g)\n");
     ASSERT_TRUE(doc.RebuildByScanning());
-    EXPECT_EQ(doc.xref[8].b, 3);
-    EXPECT_EQ(doc.xref[8].a, 9);
+    EXPECT_EQ(PdfDocumentInternals::Xref(doc)[8].generation, 3);
+    EXPECT_EQ(PdfDocumentInternals::Xref(doc)[8].offset, 9);
 }
 
 TEST(RepairScanTest, FailureLeavesTheDocumentUnchanged) {
@@ -76,14 +76,16 @@ TEST(RepairScanTest, FailureLeavesTheDocumentUnchanged) {
     PdfDocument doc;
     ASSERT_TRUE(doc.OpenBytes(file.bytes));
     doc.ResolveObject(2);
-    const auto xref = doc.xref;
+    const auto xref = doc.Xref();
     // Take every header away: the bytes no longer hold "obj" anywhere.
     std::string damaged = file.bytes;
     for (std::size_t at = damaged.find("obj"); at != std::string::npos; at = damaged.find("obj", at)) damaged[at] = 'O';
-    doc.bytes = damaged;
+    PdfDocumentInternals::SetBytes(doc, damaged);
+    PdfDocumentInternals::Xref(doc) = xref;
+    doc.ResolveObject(2);
     EXPECT_FALSE(doc.RebuildByScanning());
-    EXPECT_EQ(doc.xref.size(), xref.size());
-    EXPECT_EQ(doc.objectCache.size(), 1u);
+    EXPECT_EQ(doc.Xref().size(), xref.size());
+    EXPECT_EQ(PdfDocumentInternals::CachedCount(doc), 1u);
 }
 
 TEST(RepairScanTest, ObjectStreamsAddTheirObjectsUnlessFoundInTheFile) {
@@ -99,16 +101,16 @@ TEST(RepairScanTest, ObjectStreamsAddTheirObjectsUnlessFoundInTheFile) {
     PdfDocument doc;
     OpenWithEmptyTable(doc, file.bytes);
     ASSERT_TRUE(doc.RebuildByScanning());
-    EXPECT_EQ(doc.xref[3].type, 1);  // the in-file definition is kept
-    EXPECT_EQ(doc.xref[7].type, 2);
-    EXPECT_EQ(doc.xref[7].a, 5);
-    EXPECT_EQ(doc.xref[7].b, 1);
+    EXPECT_EQ(PdfDocumentInternals::Xref(doc)[3].kind, XrefKind::InFile);  // the in-file definition is kept
+    EXPECT_EQ(PdfDocumentInternals::Xref(doc)[7].kind, XrefKind::InObjectStream);
+    EXPECT_EQ(PdfDocumentInternals::Xref(doc)[7].stream, 5);
+    EXPECT_EQ(PdfDocumentInternals::Xref(doc)[7].index, 1);
     // Every in-file object was resolved by the pass, and the stream decoded once.
-    EXPECT_EQ(doc.objectCache.size(), 4u);
-    ASSERT_EQ(doc.objectStreamCache.count(5), 1u);
-    const std::uint64_t inflations = doc.inflationCount;
+    EXPECT_EQ(PdfDocumentInternals::CachedCount(doc), 4u);
+    ASSERT_EQ(doc.HasDecodedObjectStream(5), 1u);
+    const std::uint64_t inflations = doc.InflationCount();
     EXPECT_EQ(doc.ResolveObject(7).text, "seven");
-    EXPECT_EQ(doc.inflationCount, inflations);
+    EXPECT_EQ(doc.InflationCount(), inflations);
     EXPECT_EQ(FindEntry(doc.ResolveObject(3), "Type")->text, "Page");
 }
 

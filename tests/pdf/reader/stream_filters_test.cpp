@@ -103,7 +103,7 @@ TEST(StreamFiltersTest, DecodeParmsAreReadOnlyFromADirectDictionary) {
     };
     for (const Case& c : cases) {
         PdfDocument doc;
-        doc.bytes = "1 0 obj << " + c.entry + " >> endobj";
+        PdfDocumentInternals::SetBytes(doc, "1 0 obj << " + c.entry + " >> endobj");
         PdfObject dict;
         ASSERT_TRUE(doc.ReadObjectAt(0, dict));
         DecodeParms parms = ReadDecodeParms(dict);
@@ -162,13 +162,13 @@ TEST(StreamFiltersTest, InflationStopsAtTheDocumentBudget) {
     const std::string data(4000, 'x');
     const PdfObject stream = FlateStream(test::Compress(data));
     PdfDocument doc;
-    doc.decodedBytes = kDecodeBudgetBytes - data.size();
+    PdfDocumentInternals::DecodedBytes(doc) = kDecodeBudgetBytes - data.size();
     EXPECT_EQ(doc.InflateData(stream), data);  // exactly what is left
-    EXPECT_EQ(doc.decodedBytes, kDecodeBudgetBytes);
+    EXPECT_EQ(doc.DecodedBytes(), kDecodeBudgetBytes);
     EXPECT_EQ(doc.InflateData(stream), "");
-    doc.decodedBytes = kDecodeBudgetBytes - data.size() + 1;
+    PdfDocumentInternals::DecodedBytes(doc) = kDecodeBudgetBytes - data.size() + 1;
     EXPECT_EQ(doc.InflateData(stream), "");
-    EXPECT_EQ(doc.inflationCount, 3u);
+    EXPECT_EQ(doc.InflationCount(), 3u);
 }
 
 TEST(StreamFiltersTest, FlateFilterDetection) {
@@ -186,7 +186,7 @@ TEST(StreamFiltersTest, FlateFilterDetection) {
     };
     for (const Case& c : cases) {
         PdfDocument doc;
-        doc.bytes = "1 0 obj << " + (c.filter.empty() ? std::string() : "/Filter " + c.filter) + " >> endobj";
+        PdfDocumentInternals::SetBytes(doc, "1 0 obj << " + (c.filter.empty() ? std::string() : "/Filter " + c.filter) + " >> endobj");
         PdfObject dict;
         ASSERT_TRUE(doc.ReadObjectAt(0, dict));
         EXPECT_EQ(HasFlateFilter(dict), c.flate) << c.filter;

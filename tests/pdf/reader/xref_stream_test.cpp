@@ -24,9 +24,9 @@ std::string WithXrefStream(PdfFile file, const std::string& dict, const std::str
 
 void ExpectThreeObjects(PdfDocument& doc, const PdfFile& file) {
     for (int n = 1; n <= 3; ++n) {
-        ASSERT_EQ(doc.xref.count(n), 1u) << n;
-        EXPECT_EQ(doc.xref[n].type, 1);
-        EXPECT_EQ(doc.xref[n].a, static_cast<std::int64_t>(file.offsets.at(n)));
+        ASSERT_EQ(doc.Xref().count(n), 1u) << n;
+        EXPECT_EQ(PdfDocumentInternals::Xref(doc)[n].kind, XrefKind::InFile);
+        EXPECT_EQ(PdfDocumentInternals::Xref(doc)[n].offset, static_cast<std::int64_t>(file.offsets.at(n)));
     }
     EXPECT_EQ(doc.FindCatalog(), 1);
 }
@@ -34,21 +34,21 @@ void ExpectThreeObjects(PdfDocument& doc, const PdfFile& file) {
 TEST(XrefStreamTest, PlainRowsScorePerfectlyWithTheFirstCandidate) {
     PdfFile file = ThreeObjects();
     DebugLog log;
-    PdfDocument doc;
+    PdfDocument doc(log.log);
     ASSERT_TRUE(doc.OpenBytes(WithXrefStream(
         file, "/Type /XRef /Size 4 /W [1 2 1] /Root 1 0 R /Filter /FlateDecode", Compress(file.XrefRows(2)))))
-        << ToUtf8(doc.error);
-    EXPECT_TRUE(doc.objectCache.empty());
+        << ToUtf8(doc.Error());
+    EXPECT_TRUE(PdfDocumentInternals::CachedCount(doc) == 0);
     ExpectThreeObjects(doc, file);
-    EXPECT_EQ(doc.xref.count(0), 0u);  // the free row
+    EXPECT_EQ(doc.Xref().count(0), 0u);  // the free row
     const auto candidates = log.Lines("[dbg] xref候选: ");
     ASSERT_EQ(candidates.size(), 7u);
     EXPECT_EQ(candidates[0], "[dbg] xref候选: Predictor=1 Columns=4 解压=16字节 得分=1000\n");
     EXPECT_EQ(log.Lines("[dbg] xref选用 "),
               std::vector<std::string>{"[dbg] xref选用 Predictor=1（声明=1, 声明Columns=4, 行宽=4）得分=1000\n"});
     // The stream's dictionary becomes the trailer, W and Filter included.
-    EXPECT_NE(FindEntry(doc.trailer, "W"), nullptr);
-    EXPECT_EQ(FindEntry(doc.trailer, "Root")->refNum, 1);
+    EXPECT_NE(FindEntry(doc.Trailer(), "W"), nullptr);
+    EXPECT_EQ(FindEntry(doc.Trailer(), "Root")->refNum, 1);
 }
 
 TEST(XrefStreamTest, MislabelledPredictorsAreRecovered) {
@@ -72,7 +72,7 @@ TEST(XrefStreamTest, MislabelledPredictorsAreRecovered) {
     };
     for (const Case& c : cases) {
         DebugLog log;
-        PdfDocument doc;
+        PdfDocument doc(log.log);
         ASSERT_TRUE(doc.OpenBytes(
             WithXrefStream(file, "/Type /XRef /Size 4 /W [1 3 1] /Filter /FlateDecode " + c.parms, tagged)))
             << c.name;
@@ -94,20 +94,20 @@ TEST(XrefStreamTest, SubsectionsTypesAndWidths) {
         PdfDocument doc;
         ASSERT_TRUE(doc.OpenBytes(WithXrefStream(file, "/Size 12 /W [1 2 1] /Index [0 3 10 2 99]",
                                                  row(0, 0, 0) + o1 + o2 + o3 + row(2, 5, 7))));
-        EXPECT_EQ(doc.xref.size(), 4u);
-        EXPECT_EQ(doc.xref.count(0), 0u);
-        EXPECT_EQ(doc.xref[10].a, static_cast<std::int64_t>(file.offsets[3]));
-        EXPECT_EQ(doc.xref[11].type, 2);
-        EXPECT_EQ(doc.xref[11].a, 5);
-        EXPECT_EQ(doc.xref[11].b, 7);
+        EXPECT_EQ(doc.Xref().size(), 4u);
+        EXPECT_EQ(doc.Xref().count(0), 0u);
+        EXPECT_EQ(PdfDocumentInternals::Xref(doc)[10].offset, static_cast<std::int64_t>(file.offsets[3]));
+        EXPECT_EQ(PdfDocumentInternals::Xref(doc)[11].kind, XrefKind::InObjectStream);
+        EXPECT_EQ(PdfDocumentInternals::Xref(doc)[11].stream, 5);
+        EXPECT_EQ(PdfDocumentInternals::Xref(doc)[11].index, 7);
     }
     // Rows of other types are skipped; generations land in b.
     {
         PdfDocument doc;
         ASSERT_TRUE(doc.OpenBytes(WithXrefStream(file, "/Size 5 /W [1 2 1]",
                                                  row(3, 0, 0) + o1 + o2 + row(1, file.offsets[3], 4) + row(7, 1, 1))));
-        EXPECT_EQ(doc.xref.size(), 3u);
-        EXPECT_EQ(doc.xref[3].b, 4);
+        EXPECT_EQ(doc.Xref().size(), 3u);
+        EXPECT_EQ(PdfDocumentInternals::Xref(doc)[3].generation, 4);
     }
     // W0 = 0: every row is in the file.
     {
@@ -155,14 +155,14 @@ TEST(XrefStreamTest, BrokenStreamsFailTheSection) {
     for (const Case& c : cases) {
         PdfDocument doc;
         EXPECT_FALSE(doc.OpenBytes(WithXrefStream(file, c.dict, c.data))) << c.name;
-        EXPECT_EQ(ToUtf8(doc.error), "xref 解析失败") << c.name;
+        EXPECT_EQ(ToUtf8(doc.Error()), "xref 解析失败") << c.name;
     }
     // Not a stream at all.
     PdfFile plain = ThreeObjects();
     plain.StartXref(plain.offsets[2]);
     PdfDocument doc;
     EXPECT_FALSE(doc.OpenBytes(plain.bytes));
-    EXPECT_EQ(ToUtf8(doc.error), "xref 解析失败");
+    EXPECT_EQ(ToUtf8(doc.Error()), "xref 解析失败");
 }
 
 TEST(XrefStreamTest, EarlierCandidatesWinTies) {
@@ -172,9 +172,9 @@ TEST(XrefStreamTest, EarlierCandidatesWinTies) {
     std::string rows;
     for (int n = 1; n <= 3; ++n) rows += Field(1, 1) + Field(5000 + n, 2) + Field(0, 1);
     DebugLog log;
-    PdfDocument doc;
+    PdfDocument doc(log.log);
     ASSERT_TRUE(doc.OpenBytes(WithXrefStream(file, "/Size 4 /W [1 2 1] /Index [1 3]", rows)));
-    EXPECT_EQ(doc.xref[2].a, 5002);
+    EXPECT_EQ(PdfDocumentInternals::Xref(doc)[2].offset, 5002);
     EXPECT_EQ(log.Lines("[dbg] xref候选: ").size(), 7u);
     EXPECT_EQ(log.Lines("[dbg] xref选用 ")[0], "[dbg] xref选用 Predictor=1（声明=1, 声明Columns=4, 行宽=4）得分=0\n");
 }
@@ -190,8 +190,8 @@ TEST(XrefStreamTest, PrevLeadsFromAStreamToAClassicSection) {
     PdfDocument doc;
     ASSERT_TRUE(doc.OpenBytes(
         WithXrefStream(file, "/Size 5 /W [1 2 1] /Index [4 1] /Prev " + std::to_string(table), rows)));
-    EXPECT_EQ(doc.xref.size(), 4u);
-    EXPECT_EQ(FindEntry(doc.trailer, "Root"), nullptr);  // the newest trailer only
+    EXPECT_EQ(doc.Xref().size(), 4u);
+    EXPECT_EQ(FindEntry(doc.Trailer(), "Root"), nullptr);  // the newest trailer only
     EXPECT_EQ(doc.CollectPageObjects(), (std::vector<std::int32_t>{3, 4}));
 }
 
