@@ -3,10 +3,12 @@
 #   mixed/   40 text PDFs of 5-65 pages (ghostscript), 12 photo PDFs, and
 #            object-stream and linearized variants (qpdf): about 1,600 pages
 #   big/     10 text PDFs of 1,000 pages each
+#   one/     500 one-page text PDFs
+#   large/   one photo PDF of 150 pages (about 300 MB) and a one-page PDF
 # Needs ghostscript, img2pdf and qpdf.
 set -euo pipefail
 out="${1:?usage: make-corpus.sh FOLDER}"
-mkdir -p "$out/mixed" "$out/big" "$out/work"
+mkdir -p "$out/mixed" "$out/big" "$out/one" "$out/large" "$out/work"
 work="$out/work"
 
 # A PostScript program that prints `pages` pages of running text.
@@ -74,5 +76,24 @@ if [ ! -f "$out/big/.done" ]; then
     gs -q -dNOPAUSE -dBATCH -sDEVICE=pdfwrite -o "$out/big/big$(printf %02d "$i").pdf" "$work/b$i.ps"
   done
   touch "$out/big/.done"
+fi
+if [ ! -f "$out/one/.done" ]; then
+  text_ps 500 7 > "$work/one.ps"
+  gs -q -dNOPAUSE -dBATCH -sDEVICE=pdfwrite -o "$work/one.pdf" "$work/one.ps"
+  qpdf --split-pages "$work/one.pdf" "$out/one/page-%d.pdf"
+  touch "$out/one/.done"
+fi
+
+if [ ! -f "$out/large/.done" ]; then
+  photos=()
+  for i in $(seq 1 10); do
+    photo_ps "$((20 + i))" > "$work/l$i.ps"
+    gs -q -dNOPAUSE -dBATCH -sDEVICE=jpeg -r270 -dJPEGQ=92 -o "$work/l$i.jpg" "$work/l$i.ps"
+  done
+  for i in $(seq 0 149); do photos+=("$work/l$(( i % 10 + 1 )).jpg"); done
+  img2pdf -o "$out/large/a-photos.pdf" "${photos[@]}"
+  text_ps 1 9 > "$work/b.ps"
+  gs -q -dNOPAUSE -dBATCH -sDEVICE=pdfwrite -o "$out/large/b-page.pdf" "$work/b.ps"
+  touch "$out/large/.done"
 fi
 rm -rf "$work"
