@@ -14,6 +14,8 @@ packages=(
   nettle-dev
   # office export through LibreOffice
   libreofficekit-dev libreoffice-writer-nogui libreoffice-impress-nogui
+  # text encodings of plain-text inputs
+  libuchardet-dev
   # fonts for Chinese text in the window and in office documents
   fonts-wqy-microhei fonts-noto-cjk
   # independent PDF readers used as oracles by the tests, and the test display

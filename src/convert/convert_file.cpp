@@ -20,14 +20,14 @@ ConvertResult Run(Converter convert, const std::u16string& input, const std::u16
 }  // namespace
 
 ConvertResult ConvertFile(const std::u16string& input, const std::u16string& output,
-                          const CancelToken&) {
+                          const CancelToken& cancel) {
     switch (FileKindOf(input)) {
         case FileKind::Image:
             return Run(ImageToPdf, input, output);
         case FileKind::Word:
-            return Run(WordToPdf, input, output);
+            return OfficeToPdf(OfficeKind::Word, input, output, cancel);
         case FileKind::PowerPoint:
-            return Run(PowerPointToPdf, input, output);
+            return OfficeToPdf(OfficeKind::PowerPoint, input, output, cancel);
         case FileKind::Pdf:
         case FileKind::Unsupported:
             break;

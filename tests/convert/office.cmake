@@ -1,21 +1,16 @@
-# Office export tests: the request sequences against a scripted server, the
-# backend's pieces, and real conversions through LibreOffice.
-quillet_add_gtest(office_sequence_test
-  SOURCES office_sequence_test.cpp office/fake_automation.cpp
-  LIBS quillet_filelist quillet_convert quillet_platform_office
+# Office export tests: the pieces of the LibreOffice side (text encodings,
+# content sniffing, the helper protocol), and real conversions through
+# LibreOffice checked in the PDFs they produce.
+quillet_add_gtest(office_backend_test
+  SOURCES office_backend_test.cpp
+  LIBS quillet_platform_office
   LABELS office)
-target_include_directories(office_sequence_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/office)
 
 quillet_add_gtest(office_conversion_test
   SOURCES office_conversion_test.cpp office/office_test_support.cpp
   LIBS quillet_convert quillet_platform_office ZLIB::ZLIB
   LABELS office)
 target_include_directories(office_conversion_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/office)
-
-quillet_add_gtest(office_backend_test
-  SOURCES office_backend_test.cpp
-  LIBS quillet_platform_office
-  LABELS office)
 
 # The whole job through quillet-cli, which must be built first.
 quillet_add_gtest(office_job_test

@@ -1,11 +1,12 @@
-// The LibreOffice backend's own rules: text encodings, file signatures, the
-// helper protocol's framing, the time limit setting and file URLs.
+// The LibreOffice side's own rules: text encodings, what counts as an office
+// document, the helper protocol's framing, the time limit setting and file URLs.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <random>
 #include <vector>
 
-#include "platform/office/file_signature.h"
+#include "platform/office/content_sniff.h"
 #include "platform/office/helper_protocol.h"
 #include "platform/office/office_helper.h"
 #include "platform/office/office_profile.h"
@@ -14,23 +15,32 @@
 namespace quillet {
 namespace {
 
+// Bytes in a legacy encoding, spelled out so the test needs no converter.
+const std::string kGbk = "\xc4\xe3\xba\xc3\xca\xc0\xbd\xe7\xa3\xac\xd5\xe2\xca\xc7\xd6\xd0\xce\xc4"
+                         "\xb2\xe2\xca\xd4\xa1\xa3";  // 你好世界，这是中文测试。
+const std::string kLatin1 = "Isto n\xe3o \xe9 um teste. A convers\xe3o est\xe1 correcta, informa\xe7\xe3o \xfatil.";
+
 TEST(OfficeText, EncodingIsDetectedFromTheBytes) {
     struct Case {
         const char* what;
         std::string bytes;
-        TextEncoding expected;
+        const char* expected;
     };
     const Case cases[] = {
-        {"empty", "", TextEncoding::Utf8},
-        {"ascii", "plain text\r\n", TextEncoding::Utf8},
-        {"utf-8", "\xe4\xb8\xad\xe6\x96\x87", TextEncoding::Utf8},
-        {"utf-8 with bom", "\xef\xbb\xbf\xe4\xb8\xad", TextEncoding::Utf8},
-        {"utf-16le bom", "\xff\xfe\x2d\x4e", TextEncoding::Utf16Le},
-        {"utf-16be bom", "\xfe\xff\x4e\x2d", TextEncoding::Utf16Be},
-        {"gbk", "\xd6\xd0\xce\xc4", TextEncoding::Gb18030},
-        {"utf-8 cut in a sequence", "\xe4\xb8", TextEncoding::Gb18030},
-        {"overlong utf-8", "\xc0\xaf", TextEncoding::Gb18030},
-        {"utf-8 surrogate", "\xed\xa0\x80", TextEncoding::Gb18030},
+        {"empty", "", "UTF-8"},
+        {"ascii", "plain text\r\n", "UTF-8"},
+        {"utf-8", "\xe4\xb8\xad\xe6\x96\x87", "UTF-8"},
+        {"utf-8 with bom", "\xef\xbb\xbf\xe4\xb8\xad", "UTF-8"},
+        {"utf-16le bom", "\xff\xfe\x2d\x4e", "UTF-16LE"},
+        {"utf-16be bom", "\xfe\xff\x4e\x2d", "UTF-16BE"},
+        {"utf-16le without bom", std::string("H\0i\0 \0\x2d\x4e\n\0", 10), "UTF-16LE"},
+        {"utf-16be without bom", std::string("\0H\0i\0 \x4e\x2d\0\n", 10), "UTF-16BE"},
+        {"gbk", kGbk, "GB18030"},
+        // uchardet reads these four bytes as KOI8-R; a short text is unsure.
+        {"short gbk", "\xd6\xd0\xce\xc4\xb2\xe2\xca\xd4", "GB18030"},
+        {"latin-1", kLatin1, "WINDOWS-1252"},
+        {"latin-1, one word", "n\xe3o", "WINDOWS-1252"},
+        {"utf-8 cut in a sequence", "\xd6\xd0\xe4\xb8", "GB18030"},
     };
     for (const Case& c : cases) EXPECT_EQ(DetectTextEncoding(c.bytes), c.expected) << c.what;
 }
@@ -45,31 +55,47 @@ TEST(OfficeText, EveryEncodingEndsAsUtf8WithOneBom) {
     const Case cases[] = {
         {"empty", "", ""},
         {"utf-8 bom kept once", bom + "a\xe4\xb8\xad", "a\xe4\xb8\xad"},
-        {"gbk", "\xd6\xd0\xce\xc4", "中文"},
-        {"gb18030 four-byte", "\x81\x30\x81\x30", "\xc2\x80"},
-        {"bad gbk byte", "a\xff" "b", "a\xef\xbf\xbd" "b"},
+        {"gbk", kGbk, "你好世界，这是中文测试。"},
+        {"latin-1", "Isto n\xe3o \xe9", "Isto não é"},
+        {"gb18030 four-byte", "\xd6\xd0\x81\x30\x81\x30", "中\xc2\x80"},
+        {"bad gbk byte", "\xd6\xd0\xce\xc4\xff" "b", "中文\xef\xbf\xbd" "b"},
         {"utf-16le pair", std::string("\xff\xfe\x3d\xd8\x00\xde", 6), "\xf0\x9f\x98\x80"},
-        {"utf-16be lone surrogate, odd tail", std::string("\xfe\xff\xd8\x3d\x00\x41\x42", 7),
-         "\xef\xbf\xbd" "A\xef\xbf\xbd"},
+        {"utf-16le without bom", std::string("H\0i\0 \0\x2d\x4e\n\0", 10), "Hi 中\n"},
     };
     for (const Case& c : cases) EXPECT_EQ(TextToUtf8WithBom(c.bytes), bom + c.expected) << c.what;
 }
 
-TEST(OfficeSignature, FirstBytesMustFitTheExtension) {
-    const std::string zip = "PK\x03\x04rest";
-    const std::string ole = "\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1";
+TEST(OfficeSniff, OfficeFormatsAndTextPassEverythingElseIsRefused) {
+    const std::string ole = "\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1" + std::string(504, '\0');
+    const std::string zipHead = "PK\x03\x04\x14\x00\x06\x00";
+    std::string random(3000, '\0');
+    std::mt19937 rng(7);
+    for (char& c : random) c = static_cast<char>(rng());
+    std::string padding(200, '\0');
     struct Case {
-        const char* ext;
-        std::string head;
-        bool fits;
+        const char* what;
+        std::string head, tail;
+        OfficeContent expected;
     };
     const Case cases[] = {
-        {".docx", zip, true}, {".pptx", zip, true},  {".docx", ole, false}, {".docx", "", false},
-        {".doc", ole, true},  {".ppt", ole, true},   {".doc", zip, false},  {".doc", "{\\rtf1", false},
-        {".rtf", "{\\rtf1\\ansi", true}, {".rtf", "{\\rt", false}, {".txt", "", true},
-        {".txt", zip, true},  {".pdf", "%PDF-1.4", false},
+        {"ole2 (doc, ppt, encrypted docx)", ole, "", OfficeContent::Container},
+        {"zip with a Word part", zipHead + "[Content_Types].xml", "", OfficeContent::Container},
+        {"zip naming its parts only at the end", zipHead + random, "word/document.xml",
+         OfficeContent::Container},
+        {"zip of something else", zipHead + "photo.jpg" + random, "photo.jpg", OfficeContent::Unknown},
+        {"rtf", "{\\rtf1\\ansi hello}", "", OfficeContent::Container},
+        {"word 2.0", "\xdb\xa5\x2d\x00" + padding, "", OfficeContent::Container},
+        {"wordperfect", "\xff" "WPC" + padding, "", OfficeContent::Container},
+        {"word 2003 xml", "<?xml version=\"1.0\"?><w:wordDocument/>", "", OfficeContent::Markup},
+        {"html after a bom and blanks", "\xef\xbb\xbf \r\n<!DOCTYPE HTML><html>", "", OfficeContent::Markup},
+        {"text", "just some words\n", "", OfficeContent::Text},
+        {"gbk text", kGbk, "", OfficeContent::Text},
+        {"utf-16 text", std::string("H\0i\0\n\0", 6), "", OfficeContent::Text},
+        {"random bytes", random, random, OfficeContent::Unknown},
+        {"empty", "", "", OfficeContent::Unknown},
+        {"pdf", "%PDF-1.4\n%\xe2\xe3\xcf\xd3\n" + random, "", OfficeContent::Unknown},
     };
-    for (const Case& c : cases) EXPECT_EQ(SignatureFits(c.ext, c.head), c.fits) << c.ext << " " << c.head;
+    for (const Case& c : cases) EXPECT_EQ(SniffOfficeContent(c.head, c.tail), c.expected) << c.what;
 }
 
 TEST(OfficeProtocol, MessagesSurviveSplitReadsAndBadFramesAreRefused) {

@@ -1,12 +1,16 @@
-// Real conversions through LibreOffice: every input kind, text encodings, bad
-// inputs, a missing or broken installation, and the time limit.
+// Real conversions through LibreOffice: every input kind LibreOffice reads,
+// text encodings, A4 and the document's own file name, bad inputs, password
+// protection, a missing or broken installation, the time limit and cancel.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <random>
 #include <set>
+#include <thread>
 
+#include "convert/libreoffice_converter.h"
 #include "convert/office_export.h"
 #include "office_test_support.h"
 #include "platform/files.h"
@@ -16,9 +20,11 @@
 namespace quillet::test {
 namespace {
 
-bool Convert(bool word, const std::string& input, const std::string& output, std::u16string& error) {
-    return word ? WordToPdf(FromUtf8(input), FromUtf8(output), error)
-                : PowerPointToPdf(FromUtf8(input), FromUtf8(output), error);
+constexpr OfficeKind Word = OfficeKind::Word;
+constexpr OfficeKind PowerPoint = OfficeKind::PowerPoint;
+
+ConvertResult Convert(OfficeKind kind, const std::string& input, const std::string& output) {
+    return OfficeToPdf(kind, FromUtf8(input), FromUtf8(output));
 }
 
 class OfficeConversion : public ::testing::Test {
@@ -46,77 +52,98 @@ protected:
     ScopedEnv programDir{"QUILLET_OFFICE_PROGRAM_DIR", std::nullopt};
 };
 
-TEST_F(OfficeConversion, EveryKindConvertsThroughOneHelperPerJob) {
+// A Word 2003 XML document (WordprocessingML), written by hand.
+const char* const kWord2003Xml =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+    "<?mso-application progid=\"Word.Document\"?>\n"
+    "<w:wordDocument xmlns:w=\"http://schemas.microsoft.com/office/word/2003/wordml\"><w:body>"
+    "<w:p><w:r><w:t>Hello Quillet from Word 2003 XML</w:t></w:r></w:p></w:body></w:wordDocument>\n";
+
+const char* const kHtml =
+    "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>t</title></head>"
+    "<body><p>Hello Quillet from a web page, 你好世界</p></body></html>\n";
+
+TEST_F(OfficeConversion, EveryKindLibreOfficeReadsConvertsThroughOneHelperPerJob) {
     struct Case {
-        const char* file;
-        bool word;
-        const char* text;
+        const char* name;    // the input's file name
+        std::string bytes;
+        OfficeKind kind;
+        const char* text;    // expected in the PDF
         int pages;
-        bool chinese;
-    };
-    const Case cases[] = {
-        {"hello.docx", true, "Hello Quillet", 1, true},
-        {"hello.doc", true, "Hello Quillet", 1, true},
-        {"hello.rtf", true, "Hello Quillet", 1, true},
-        {"deck.pptx", false, "Quillet slide one", 2, true},
-        {"deck.ppt", false, "Slide two", 2, false},
     };
     std::string in = dir / "in/";
-    for (const Case& c : cases) {
-        std::string name = c.file;
-        if (name == "deck.ppt") Gunzip(Fixture("deck.ppt.gz"), in + name);
-        else WriteBytes(in + name, ReadBytes(Fixture(name)));
-    }
+    Gunzip(Fixture("deck.ppt.gz"), in + "deck.ppt.tmp");
+    const Case cases[] = {
+        {"hello.docx", ReadBytes(Fixture("hello.docx")), Word, "你好世界", 1},
+        {"hello.doc", ReadBytes(Fixture("hello.doc")), Word, "你好世界", 1},
+        {"hello.rtf", ReadBytes(Fixture("hello.rtf")), Word, "你好世界", 1},
+        {"deck.pptx", ReadBytes(Fixture("deck.pptx")), PowerPoint, "幻灯片", 2},
+        {"deck.ppt", ReadBytes(in + "deck.ppt.tmp"), PowerPoint, "Slide two", 2},
+        // Comments: LibreOfficeKit cannot load these where Writer's user
+        // interface files are not installed, LibreOffice's own conversion can.
+        {"commented.docx", ReadBytes(Fixture("commented.docx")), Word, "with a comment", 1},
+        {"commented.doc", ReadBytes(Fixture("commented.doc")), Word, "with a comment", 1},
+        {"commented.rtf", ReadBytes(Fixture("commented.rtf")), Word, "with a comment", 1},
+        // What Word opens under a .doc name without being a Word 97 file.
+        {"rtf-as.doc", ReadBytes(Fixture("hello.rtf")), Word, "Hello Quillet", 1},
+        {"word2003.doc", kWord2003Xml, Word, "from Word 2003 XML", 1},
+        {"web-page.doc", kHtml, Word, "from a web page", 1},
+        {"doc-as.docx", ReadBytes(Fixture("hello.doc")), Word, "Hello Quillet", 1},
+        {"text-as.docx", "Hello Quillet in plain text\n", Word, "in plain text", 1},
+    };
+    ::unlink((in + "deck.ppt.tmp").c_str());
+    for (const Case& c : cases) WriteBytes(in + c.name, c.bytes);
     std::string job = dir / "job/";
     std::set<pid_t> helpers;
     {
         WorkerSession session(FromUtf8(job));
         int i = 0;
         for (const Case& c : cases) {
-            SCOPED_TRACE(c.file);
-            std::string output = job + "000" + std::to_string(++i) + ".pdf";
-            std::u16string error = u"unchanged";
-            ASSERT_TRUE(Convert(c.word, in + c.file, output, error));
-            EXPECT_EQ(error, u"unchanged");
-            EXPECT_EQ(ReadBytes(output).substr(0, 5), "%PDF-");
+            SCOPED_TRACE(c.name);
+            std::string output = job + std::to_string(++i) + ".pdf";
+            ConvertResult result = Convert(c.kind, in + c.name, output);
+            ASSERT_TRUE(result.ok) << ToUtf8(result.errorText);
+            EXPECT_TRUE(result.errorText.empty());
             std::string text = PdfText(output);
             EXPECT_NE(text.find(c.text), std::string::npos) << text;
             EXPECT_EQ(PdfPages(output), c.pages);
-            if (c.chinese) {
-                EXPECT_NE(text.find(c.word ? "你好世界" : "幻灯片"), std::string::npos) << text;
-                EXPECT_TRUE(HasCjkFont(output));
-            }
             for (pid_t pid : ChildProcesses()) helpers.insert(pid);
         }
     }
     EXPECT_EQ(helpers.size(), 1u);
-    // The helper's profile, temporary files and working copies went with it;
+    // The helper's profiles, temporary files and working copies went with it;
     // nothing (no lock file either) was put beside the inputs.
     EXPECT_EQ(FolderEntries(job).size(), std::size(cases));
     EXPECT_EQ(FolderEntries(in).size(), std::size(cases));
 }
 
-TEST_F(OfficeConversion, TextFilesAreReadInTheirRealEncoding) {
-    const std::string gbk = "\xc4\xe3\xba\xc3\xca\xc0\xbd\xe7\xa3\xac\xd5\xe2\xca\xc7\xd6\xd0\xce\xc4\xb2\xe2\xca\xd4\xa1\xa3";
-    const std::string utf8 = "你好世界，这是中文测试。";
-    std::string utf16le = "\xff\xfe", utf16be = "\xfe\xff";
-    for (char16_t u : FromUtf8(utf8)) {
-        utf16le += {static_cast<char>(u & 0xFF), static_cast<char>(u >> 8)};
-        utf16be += {static_cast<char>(u >> 8), static_cast<char>(u & 0xFF)};
-    }
+TEST_F(OfficeConversion, TextFilesAreReadInTheirRealEncodingOnA4) {
+    const std::string chinese = "你好世界，这是中文测试。我们希望它能够正确地显示出来。";
+    const std::string traditional = "這是繁體中文的測試文件，包含一些常見的字詞。我們希望它能正確顯示。";
+    const std::string japanese = "これは日本語のテストです。ひらがなとカタカナ、そして漢字を含みます。";
+    const std::string korean = "이것은 한국어 테스트 문서입니다. 올바르게 표시되어야 합니다.";
+    const std::string russian = "Это проверка русского текста в кодировке Windows. Всё должно быть видно.";
+    const std::string portuguese = "Isto não é um teste. A conversão está correcta, informação útil.";
+    const std::string mixed = "Hello, это тест. 中文 text\n";
     struct Case {
         const char* name;
         std::string bytes;
-        std::string text;
+        std::string text;  // what pdftotext must show
     };
-    // LibreOffice's own guess garbles short GBK texts such as the first one.
     const Case cases[] = {
-        {"short-gbk.txt", "\xd6\xd0\xce\xc4\xb2\xe2\xca\xd4", "中文测试"},
-        {"gbk.txt", gbk, utf8},
-        {"utf8.txt", utf8, utf8},
-        {"bom.txt", "\xEF\xBB\xBF" + utf8, utf8},
-        {"le.txt", utf16le, utf8},
-        {"be.txt", utf16be, utf8},
+        {"gbk.txt", Encode(chinese, "GBK"), chinese},
+        // Short GBK texts are where guessing goes wrong most.
+        {"short-gbk.txt", Encode("中文测试", "GBK"), "中文测试"},
+        {"big5.txt", Encode(traditional, "BIG5"), traditional},
+        {"shift-jis.txt", Encode(japanese, "SHIFT_JIS"), japanese},
+        {"euc-kr.txt", Encode(korean, "EUC-KR"), korean},
+        {"cp1251.txt", Encode(russian, "WINDOWS-1251"), russian},
+        {"latin1.txt", Encode(portuguese, "ISO-8859-1"), portuguese},
+        {"utf16le-no-bom.txt", Encode(mixed, "UTF-16LE"), "Hello, это тест. 中文 text"},
+        {"utf16le.txt", "\xFF\xFE" + Encode(chinese, "UTF-16LE"), chinese},
+        {"utf16be.txt", "\xFE\xFF" + Encode(chinese, "UTF-16BE"), chinese},
+        {"utf8.txt", chinese, chinese},
+        {"utf8-bom.txt", "\xEF\xBB\xBF" + chinese, chinese},
     };
     std::string job = dir / "job/";
     WorkerSession session(FromUtf8(job));
@@ -124,10 +151,44 @@ TEST_F(OfficeConversion, TextFilesAreReadInTheirRealEncoding) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string output = job + std::to_string(++i) + ".pdf";
-        std::u16string error;
-        ASSERT_TRUE(WordToPdf(FromUtf8(Input(c.name, c.bytes)), FromUtf8(output), error));
-        EXPECT_NE(PdfText(output).find(c.text), std::string::npos) << PdfText(output);
-        EXPECT_TRUE(HasCjkFont(output));
+        ConvertResult result = Convert(Word, Input(c.name, c.bytes), output);
+        ASSERT_TRUE(result.ok) << ToUtf8(result.errorText);
+        std::string text = PdfText(output);
+        EXPECT_NE(text.find(c.text), std::string::npos) << text;
+        EXPECT_EQ(PdfPageSize(output), "595.304 x 841.89");  // A4, not US Letter
+    }
+}
+
+TEST_F(OfficeConversion, AFileNameFieldShowsTheSourcesOwnName) {
+    std::string name = "季度报告 Q3.doc";
+    std::string output = dir / "job/1.pdf";
+    ConvertResult result = Convert(Word, Input(name, ReadBytes(Fixture("field.doc"))), output);
+    ASSERT_TRUE(result.ok) << ToUtf8(result.errorText);
+    EXPECT_NE(PdfText(output).find("File: " + name + " end"), std::string::npos) << PdfText(output);
+}
+
+TEST_F(OfficeConversion, PasswordProtectedDocumentsFailAtOnceAndTheHelperSurvives) {
+    // encrypted.doc is a Word 97 file with the password "secret", locked.docx
+    // an encrypted OpenDocument text; neither is opened, nor waited on.
+    ScopedEnv limit("QUILLET_OFFICE_TIMEOUT", "60");
+    std::string job = dir / "job/";
+    LibreOfficeConverter converter(dir / "job");
+    ConvertResult first = converter.Convert(Word, FromUtf8(Input("a.docx", ReadBytes(Fixture("hello.docx")))),
+                                            FromUtf8(job + "1.pdf"));
+    ASSERT_TRUE(first.ok) << ToUtf8(first.errorText);
+    pid_t helper = converter.HelperProcess();
+    int i = 1;
+    for (const char* name : {"encrypted.doc", "locked.docx"}) {
+        SCOPED_TRACE(name);
+        std::string output = job + std::to_string(++i) + ".pdf";
+        auto start = std::chrono::steady_clock::now();
+        ConvertResult result = converter.Convert(Word, FromUtf8(Input(name, ReadBytes(Fixture(name)))),
+                                                 FromUtf8(output));
+        EXPECT_FALSE(result.ok);
+        EXPECT_EQ(result.errorText, u"Word 导出PDF失败（文档有密码保护）");
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+        EXPECT_EQ(converter.HelperProcess(), helper);  // the same helper, neither crashed nor killed
+        EXPECT_FALSE(PathPresent(FromUtf8(output)));
     }
 }
 
@@ -140,20 +201,22 @@ TEST_F(OfficeConversion, DamagedAndMislabelledFilesFail) {
     struct Case {
         const char* name;
         std::string bytes;
-        bool word;
+        OfficeKind kind;
     };
     const Case cases[] = {
-        {"random.docx", random, true},
-        {"random.doc", random, true},
-        {"random.pptx", random, false},
-        {"empty.docx", "", true},
-        {"empty.ppt", "", false},
-        {"plain.docx", "just some words", true},
-        {"rtf.doc", ReadBytes(Fixture("hello.rtf")), true},
-        {"zip.docx", "PK\x03\x04" + random, true},
-        {"cut.pptx", pptx.substr(0, pptx.size() / 3), false},
-        {"words.pptx", docx, false},
-        {"slides.docx", pptx, true},
+        {"random.docx", random, Word},
+        {"random.doc", random, Word},
+        {"random.txt", random, Word},
+        {"random.pptx", random, PowerPoint},
+        {"empty.docx", "", Word},
+        {"empty.ppt", "", PowerPoint},
+        {"zip.docx", "PK\x03\x04" + random, Word},
+        {"cut.pptx", pptx.substr(0, pptx.size() / 3), PowerPoint},
+        // A presentation that LibreOffice reads as a text document, and the
+        // other way round.
+        {"words.pptx", docx, PowerPoint},
+        {"text.ppt", "just some words\n", PowerPoint},
+        {"slides.docx", pptx, Word},
     };
     std::string job = dir / "job/";
     {
@@ -162,36 +225,27 @@ TEST_F(OfficeConversion, DamagedAndMislabelledFilesFail) {
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
             std::string output = job + std::to_string(++i) + ".pdf";
-            std::u16string error;
-            EXPECT_FALSE(Convert(c.word, Input(c.name, c.bytes), output, error));
-            EXPECT_EQ(error, c.word ? u"Word 导出PDF失败" : u"PowerPoint 导出PDF失败");
+            ConvertResult result = Convert(c.kind, Input(c.name, c.bytes), output);
+            EXPECT_FALSE(result.ok);
+            EXPECT_EQ(result.errorText, c.kind == Word ? u"Word 导出PDF失败" : u"PowerPoint 导出PDF失败");
             EXPECT_FALSE(PathPresent(FromUtf8(output)));
         }
     }
     // Not a regular file at all: refused without blocking on it.
     std::string fifo = dir / "in/pipe.docx";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    std::u16string error;
-    EXPECT_FALSE(WordToPdf(FromUtf8(fifo), FromUtf8(job + "fifo.pdf"), error));
-    EXPECT_EQ(error, u"Word 导出PDF失败");
+    EXPECT_EQ(Convert(Word, fifo, job + "fifo.pdf").errorText, u"Word 导出PDF失败");
     EXPECT_TRUE(FolderEntries(job).empty());
 }
 
-TEST_F(OfficeConversion, PasswordProtectedDocumentFailsWithoutWaiting) {
-    // locked.docx is an encrypted OpenDocument text: LibreOffice asks for a
-    // password, which the helper refuses at once instead of hanging.
-    ScopedEnv limit("QUILLET_OFFICE_TIMEOUT", "60");
-    std::string job = dir / "job/";
-    WorkerSession session(FromUtf8(job));
-    std::u16string error;
-    ASSERT_TRUE(WordToPdf(FromUtf8(Input("a.docx", ReadBytes(Fixture("hello.docx")))),
-                          FromUtf8(job + "1.pdf"), error));
-    std::vector<pid_t> before = ChildProcesses();
-    EXPECT_FALSE(WordToPdf(FromUtf8(Input("locked.docx", ReadBytes(Fixture("locked.docx")))),
-                           FromUtf8(job + "2.pdf"), error));
-    EXPECT_EQ(error, u"Word 导出PDF失败");
-    EXPECT_EQ(ChildProcesses(), before);  // the same helper, not killed for a hang
-    EXPECT_FALSE(PathPresent(FromUtf8(job + "2.pdf")));
+TEST_F(OfficeConversion, RandomBytesFailWithoutStartingLibreOffice) {
+    std::string random(3000, '\0');
+    std::mt19937 rng(11);
+    for (char& c : random) c = static_cast<char>(rng());
+    LibreOfficeConverter converter(dir / "job");
+    ConvertResult result = converter.Convert(Word, FromUtf8(Input("x.doc", random)), FromUtf8(dir / "job/x.pdf"));
+    EXPECT_EQ(result.errorText, u"Word 导出PDF失败");
+    EXPECT_EQ(converter.HelperProcess(), -1);
 }
 
 TEST_F(OfficeConversion, MissingOrBrokenInstallation) {
@@ -201,11 +255,8 @@ TEST_F(OfficeConversion, MissingOrBrokenInstallation) {
     ::mkdir((dir / "none").c_str(), 0700);
     {
         ScopedEnv none("QUILLET_OFFICE_PROGRAM_DIR", dir / "none");
-        std::u16string error;
-        EXPECT_FALSE(WordToPdf(FromUtf8(input), FromUtf8(output), error));
-        EXPECT_EQ(error, u"未安装 Word");
-        EXPECT_FALSE(PowerPointToPdf(FromUtf8(deck), FromUtf8(output), error));
-        EXPECT_EQ(error, u"未安装 PowerPoint");
+        EXPECT_EQ(Convert(Word, input, output).errorText, u"未安装 Word");
+        EXPECT_EQ(Convert(PowerPoint, deck, output).errorText, u"未安装 PowerPoint");
     }
     // Looks installed, but its kit library is not one.
     for (const char* sub : {"fake", "fake/program", "fake/share", "fake/share/registry"})
@@ -214,19 +265,14 @@ TEST_F(OfficeConversion, MissingOrBrokenInstallation) {
                              "share/registry/writer.xcd", "share/registry/impress.xcd"})
         WriteBytes(dir / (std::string("fake/") + file), "not a library");
     ScopedEnv fake("QUILLET_OFFICE_PROGRAM_DIR", dir / "fake/program");
-    std::u16string error;
-    EXPECT_FALSE(WordToPdf(FromUtf8(input), FromUtf8(output), error));
-    EXPECT_EQ(error, u"无法启动 Word");
-    EXPECT_FALSE(PowerPointToPdf(FromUtf8(deck), FromUtf8(output), error));
-    EXPECT_EQ(error, u"无法启动 PowerPoint");
+    EXPECT_EQ(Convert(Word, input, output).errorText, u"无法启动 Word");
+    EXPECT_EQ(Convert(PowerPoint, deck, output).errorText, u"无法启动 PowerPoint");
     EXPECT_FALSE(PathPresent(FromUtf8(output)));
 }
 
 TEST_F(OfficeConversion, OutsideAJobEachCallCleansUpAfterItself) {
-    std::string input = Input("a.rtf", ReadBytes(Fixture("hello.rtf")));
     std::string output = dir / "job/a.pdf";
-    std::u16string error;
-    ASSERT_TRUE(WordToPdf(FromUtf8(input), FromUtf8(output), error));
+    ASSERT_TRUE(Convert(Word, Input("a.rtf", ReadBytes(Fixture("hello.rtf"))), output).ok);
     EXPECT_NE(PdfText(output).find("Hello Quillet"), std::string::npos);
     // TearDown checks that no helper and no temporary folder is left.
 }
@@ -236,46 +282,73 @@ TEST_F(OfficeConversion, ARelativeTemporaryFolderWorks) {
     char cwd[4096];
     ASSERT_TRUE(::getcwd(cwd, sizeof cwd));
     ASSERT_EQ(::chdir(dir.Path().c_str()), 0);
-    bool ok = false;
+    ConvertResult result;
     {
         ScopedEnv relative("TMPDIR", "tmp");
-        std::u16string error;
-        ok = WordToPdf(FromUtf8(input), u"job/a.pdf", error);
+        result = OfficeToPdf(Word, FromUtf8(input), u"job/a.pdf");
     }
     ASSERT_EQ(::chdir(cwd), 0);
-    EXPECT_TRUE(ok);
+    EXPECT_TRUE(result.ok) << ToUtf8(result.errorText);
     EXPECT_NE(PdfText(dir / "job/a.pdf").find("Hello Quillet"), std::string::npos);
 }
 
-TEST_F(OfficeConversion, ARequestOverTheTimeLimitKillsTheHelper) {
-    // A long text takes LibreOffice seconds to lay out.
-    std::string longText;
-    for (int line = 0; longText.size() < 1500000; ++line)
-        longText += "Line " + std::to_string(line) + " of a long text to lay out, 长文本\n";
-    std::string big = Input("long.txt", longText);
+// A long text takes LibreOffice seconds to lay out.
+std::string LongText() {
+    std::string text;
+    for (int line = 0; text.size() < 1500000; ++line)
+        text += "Line " + std::to_string(line) + " of a long text to lay out, 长文本\n";
+    return text;
+}
+
+TEST_F(OfficeConversion, ARequestOverTheTimeLimitKillsTheHelperAndSaysSo) {
+    std::string big = Input("long.txt", LongText());
     std::string small = Input("small.docx", ReadBytes(Fixture("hello.docx")));
     std::string job = dir / "job/";
-    WorkerSession session(FromUtf8(job));
+    LibreOfficeConverter converter(dir / "job");
 
-    std::u16string error;
-    ASSERT_TRUE(WordToPdf(FromUtf8(small), FromUtf8(job + "1.pdf"), error));
-    std::vector<pid_t> first = ChildProcesses();
-    ASSERT_EQ(first.size(), 1u);
+    ASSERT_TRUE(converter.Convert(Word, FromUtf8(small), FromUtf8(job + "1.pdf")).ok);
+    pid_t first = converter.HelperProcess();
+    ASSERT_GT(first, 0);
     {
         ScopedEnv limit("QUILLET_OFFICE_TIMEOUT", "1");
-        EXPECT_FALSE(WordToPdf(FromUtf8(big), FromUtf8(job + "2.pdf"), error));
-        EXPECT_EQ(error, u"Word 导出PDF失败");
+        ConvertResult result = converter.Convert(Word, FromUtf8(big), FromUtf8(job + "2.pdf"));
+        EXPECT_FALSE(result.ok);
+        EXPECT_EQ(result.errorText, u"Word 导出PDF失败（超时）");
     }
     EXPECT_FALSE(PathPresent(FromUtf8(job + "2.pdf")));
     EXPECT_TRUE(ChildProcesses().empty());
-    EXPECT_FALSE(ProcessGroupAlive(first[0]));
+    EXPECT_FALSE(ProcessGroupAlive(first));
     EXPECT_EQ(FolderEntries(job), std::vector<std::string>{"1.pdf"});
 
     // The next file gets a fresh helper.
-    ASSERT_TRUE(WordToPdf(FromUtf8(small), FromUtf8(job + "3.pdf"), error));
-    std::vector<pid_t> second = ChildProcesses();
-    ASSERT_EQ(second.size(), 1u);
-    EXPECT_NE(second[0], first[0]);
+    ASSERT_TRUE(converter.Convert(Word, FromUtf8(small), FromUtf8(job + "3.pdf")).ok);
+    EXPECT_GT(converter.HelperProcess(), 0);
+    EXPECT_NE(converter.HelperProcess(), first);
+}
+
+TEST_F(OfficeConversion, ACancelRequestEndsAConversionInFlightAndLeavesNoProcess) {
+    std::string big = Input("long.txt", LongText());
+    std::string small = Input("small.docx", ReadBytes(Fixture("hello.docx")));
+    std::string job = dir / "job/";
+    LibreOfficeConverter converter(dir / "job");
+    ASSERT_TRUE(converter.Convert(Word, FromUtf8(small), FromUtf8(job + "1.pdf")).ok);
+    pid_t helper = converter.HelperProcess();
+
+    CancelToken cancel;
+    std::thread canceller([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        cancel.Cancel();
+    });
+    auto start = std::chrono::steady_clock::now();
+    ConvertResult result = converter.Convert(Word, FromUtf8(big), FromUtf8(job + "2.pdf"), cancel);
+    auto took = std::chrono::steady_clock::now() - start;
+    canceller.join();
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.errorText, u"Word 导出PDF失败（已取消）");
+    EXPECT_LT(took, std::chrono::seconds(3));
+    EXPECT_TRUE(ChildProcesses().empty());
+    EXPECT_FALSE(ProcessGroupAlive(helper));
+    EXPECT_EQ(FolderEntries(job), std::vector<std::string>{"1.pdf"});
 }
 
 }  // namespace

@@ -76,7 +76,10 @@ bool WriteMessage(int fd, const Message& message) {
 }
 
 ReadResult ReadMessage(int fd, MessageReader& reader, Message& message,
-                       std::chrono::steady_clock::time_point deadline) {
+                       std::chrono::steady_clock::time_point deadline, const CancelToken& cancel) {
+    // A request that can be cancelled is looked at often; one that cannot
+    // sleeps in long slices.
+    const long slice = &cancel == &NeverCancelled() ? 60000 : 50;
     using namespace std::chrono;
     for (;;) {
         bool broken = false;
@@ -85,10 +88,11 @@ ReadResult ReadMessage(int fd, MessageReader& reader, Message& message,
             return ReadResult::Ok;
         }
         if (broken) return ReadResult::Malformed;
+        if (cancel.IsCancelled()) return ReadResult::Cancelled;
         auto left = duration_cast<milliseconds>(deadline - steady_clock::now()).count();
         if (left <= 0) return ReadResult::TimedOut;
         pollfd p{fd, POLLIN, 0};
-        int r = ::poll(&p, 1, left > 60000 ? 60000 : static_cast<int>(left));
+        int r = ::poll(&p, 1, static_cast<int>(left > slice ? slice : left));
         if (r < 0 && errno == EINTR) continue;
         if (r < 0) return ReadResult::Closed;
         if (r == 0) continue;

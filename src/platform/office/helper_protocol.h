@@ -7,10 +7,15 @@
 // side allocate without limit.
 //
 // Requests (the first field names them) and their replies:
-//   convert URL OPTIONS TYPE PDFURL -> ok LOADEDTYPE SAVED | error TEXT
+//   convert URL OPTIONS TYPE PDFURL PDFPATH FALLBACK
+//       -> ok LOADEDTYPE SAVED VIA | error KIND TEXT
 //       loads the document at URL with the load OPTIONS; when it loaded as
-//       document type TYPE, exports it as PDF to PDFURL; then unloads it.
-//       SAVED is "1" when the PDF was written, else "0".
+//       document type TYPE, exports it as PDF to PDFURL (PDFPATH on disk);
+//       then unloads it. SAVED is "1" when the PDF was written, else "0"; VIA
+//       is "kit", or "soffice" when LibreOfficeKit could not load the document
+//       and LibreOffice's own headless conversion with the export filter
+//       FALLBACK (empty: none) wrote it. KIND is "password" when the document
+//       asked for one, else "load".
 //   exit -> (the helper ends without replying)
 // When it starts, the helper sends "ready", or "failed TEXT" before it ends.
 #include <chrono>
@@ -19,6 +24,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/cancel_token.h"
 
 namespace quillet::office {
 
@@ -49,10 +56,12 @@ private:
 // Writes the whole message to `fd`; false when the pipe is closed or fails.
 bool WriteMessage(int fd, const Message& message);
 
-enum class ReadResult { Ok, TimedOut, Closed, Malformed };
+enum class ReadResult { Ok, TimedOut, Cancelled, Closed, Malformed };
 
-// Reads one message from `fd`, waiting until `deadline` at most.
+// Reads one message from `fd`, waiting until `deadline` at most, and ending
+// early when `cancel` is set (it is looked at several times a second).
 ReadResult ReadMessage(int fd, MessageReader& reader, Message& message,
-                       std::chrono::steady_clock::time_point deadline);
+                       std::chrono::steady_clock::time_point deadline,
+                       const CancelToken& cancel = NeverCancelled());
 
 }  // namespace quillet::office

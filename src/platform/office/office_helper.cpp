@@ -104,7 +104,8 @@ milliseconds OfficeRequestTimeLimit() {
 }
 
 std::unique_ptr<OfficeHelper> OfficeHelper::Start(const OfficeInstallation& installation,
-                                                  const std::string& parentFolder) {
+                                                  const std::string& parentFolder,
+                                                  const CancelToken& cancel) {
     std::string exe = LocateOfficeHelper();
     if (exe.empty() || installation.programDir.empty()) return nullptr;
     std::unique_ptr<OfficeHelper> helper(new OfficeHelper());
@@ -121,11 +122,16 @@ std::unique_ptr<OfficeHelper> OfficeHelper::Start(const OfficeInstallation& inst
         }
         helper->folder_ = std::string(cwd) + "/" + helper->folder_;
     }
+    // One profile for LibreOfficeKit, one for LibreOffice's own conversion of
+    // the documents the kit cannot load: two processes never share a profile.
     std::string profile = helper->folder_ + "/profile";
+    std::string fallbackProfile = helper->folder_ + "/profile-soffice";
     std::string tmp = helper->folder_ + "/tmp";
     helper->workFolder_ = helper->folder_ + "/work";
-    if (::mkdir(profile.c_str(), 0700) != 0 || ::mkdir(tmp.c_str(), 0700) != 0 ||
-        ::mkdir(helper->workFolder_.c_str(), 0700) != 0 || !WriteOfficeProfile(profile, OfficeSetupVersion(installation.programDir))) {
+    std::string version = OfficeSetupVersion(installation.programDir);
+    if (::mkdir(profile.c_str(), 0700) != 0 || ::mkdir(fallbackProfile.c_str(), 0700) != 0 ||
+        ::mkdir(tmp.c_str(), 0700) != 0 || ::mkdir(helper->workFolder_.c_str(), 0700) != 0 ||
+        !WriteOfficeProfile(profile, version) || !WriteOfficeProfile(fallbackProfile, version)) {
         RemoveTree(folder);
         return nullptr;
     }
@@ -133,7 +139,7 @@ std::unique_ptr<OfficeHelper> OfficeHelper::Start(const OfficeInstallation& inst
     Launch launch;
     launch.exe = exe;
     launch.workDir = helper->workFolder_;
-    launch.argStrings = {exe, installation.programDir, FileUrl(profile)};
+    launch.argStrings = {exe, installation.programDir, FileUrl(profile), FileUrl(fallbackProfile)};
     launch.envStrings = HelperEnvironment(tmp);
     launch.keepStderr = ::getenv("QUILLET_OFFICE_DEBUG") != nullptr;
     launch.Seal();
@@ -156,14 +162,14 @@ std::unique_ptr<OfficeHelper> OfficeHelper::Start(const OfficeInstallation& inst
     helper->pid_ = pid;
     helper->requestFd_ = sockets[0];
     helper->replyFd_ = sockets[0];
-    if (!helper->WaitReady()) return nullptr;  // the destructor cleans up
+    if (!helper->WaitReady(cancel)) return nullptr;  // the destructor cleans up
     return helper;
 }
 
-bool OfficeHelper::WaitReady() {
+bool OfficeHelper::WaitReady(const CancelToken& cancel) {
     office::Message reply;
     auto deadline = steady_clock::now() + OfficeRequestTimeLimit();
-    if (office::ReadMessage(replyFd_, reader_, reply, deadline) != office::ReadResult::Ok ||
+    if (office::ReadMessage(replyFd_, reader_, reply, deadline, cancel) != office::ReadResult::Ok ||
         reply.empty() || reply[0] != "ready") {
         Kill();
         return false;
@@ -171,20 +177,22 @@ bool OfficeHelper::WaitReady() {
     return true;
 }
 
-std::string OfficeHelper::NewWorkPath(const std::string& prefix, const std::string& suffix) {
-    return workFolder_ + "/" + prefix + std::to_string(++nextName_) + suffix;
+std::string OfficeHelper::NewWorkPath(const std::string& prefix) {
+    return workFolder_ + "/" + prefix + std::to_string(++nextName_);
 }
 
-bool OfficeHelper::Call(const office::Message& request, office::Message& reply) {
-    if (!Alive()) return false;
+OfficeHelper::CallResult OfficeHelper::Call(const office::Message& request, office::Message& reply,
+                                            const CancelToken& cancel) {
+    if (!Alive()) return CallResult::Failed;
     auto deadline = steady_clock::now() + OfficeRequestTimeLimit();
-    if (!office::WriteMessage(requestFd_, request) ||
-        office::ReadMessage(replyFd_, reader_, reply, deadline) != office::ReadResult::Ok ||
-        reply.empty()) {
-        Kill();
-        return false;
-    }
-    return true;
+    office::ReadResult read = office::ReadResult::Closed;
+    if (office::WriteMessage(requestFd_, request))
+        read = office::ReadMessage(replyFd_, reader_, reply, deadline, cancel);
+    if (read == office::ReadResult::Ok && !reply.empty()) return CallResult::Ok;
+    Kill();
+    if (read == office::ReadResult::TimedOut) return CallResult::TimedOut;
+    if (read == office::ReadResult::Cancelled) return CallResult::Cancelled;
+    return CallResult::Failed;
 }
 
 void OfficeHelper::Kill() {

@@ -2,16 +2,18 @@
 // One running quillet-office helper process, seen from the program.
 //
 // The helper runs in its own process group with a private folder (its
-// LibreOffice profile, its TMPDIR and the working copies of documents). Every
-// request has a time limit; when it passes, or the helper dies, the whole
-// group is killed, the folder removed and the helper counts as dead. Ending
-// the helper (destruction) does the same after asking it to exit.
+// LibreOffice profiles, its TMPDIR and the working copies of documents). Every
+// request has a time limit and can be cancelled; when the limit passes, the
+// request is cancelled or the helper dies, the whole group is killed (any
+// LibreOffice it started with it), the folder removed and the helper counts as
+// dead. Ending the helper (destruction) does the same after asking it to exit.
 #include <sys/types.h>
 
 #include <chrono>
 #include <memory>
 #include <string>
 
+#include "platform/cancel_token.h"
 #include "platform/office/helper_protocol.h"
 #include "platform/office/office_install.h"
 
@@ -24,9 +26,11 @@ std::chrono::milliseconds OfficeRequestTimeLimit();
 class OfficeHelper {
 public:
     // Starts a helper whose private folder is made inside `parentFolder`
-    // (a native path). Null when it cannot be started, with nothing left.
+    // (a native path). Null when it cannot be started or the start was
+    // cancelled, with nothing left.
     static std::unique_ptr<OfficeHelper> Start(const OfficeInstallation& installation,
-                                               const std::string& parentFolder);
+                                               const std::string& parentFolder,
+                                               const CancelToken& cancel = NeverCancelled());
     ~OfficeHelper();
     OfficeHelper(const OfficeHelper&) = delete;
     OfficeHelper& operator=(const OfficeHelper&) = delete;
@@ -35,16 +39,19 @@ public:
     pid_t ProcessId() const { return pid_; }
     // The folder for working copies (native path, no trailing slash).
     const std::string& WorkFolder() const { return workFolder_; }
-    // A fresh name in the work folder: prefix, a running number, suffix.
-    std::string NewWorkPath(const std::string& prefix, const std::string& suffix);
+    // A fresh name in the work folder: prefix and a running number.
+    std::string NewWorkPath(const std::string& prefix);
 
-    // Sends `request` and waits for its reply within the time limit. False
-    // (and the helper killed) on a timeout, a broken pipe or a garbled reply.
-    bool Call(const office::Message& request, office::Message& reply);
+    enum class CallResult { Ok, TimedOut, Cancelled, Failed };
+    // Sends `request` and waits for its reply within the time limit. Anything
+    // but Ok (a timeout, a cancel request, a broken pipe or a garbled reply)
+    // kills the helper.
+    CallResult Call(const office::Message& request, office::Message& reply,
+                    const CancelToken& cancel = NeverCancelled());
 
 private:
     OfficeHelper() = default;
-    bool WaitReady();
+    bool WaitReady(const CancelToken& cancel);
     void Kill();
 
     pid_t pid_ = -1;

@@ -1,6 +1,7 @@
 #include "office_test_support.h"
 
 #include <dirent.h>
+#include <iconv.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -81,6 +82,29 @@ int PdfPages(const std::string& pdf) {
     std::string info = Shell("pdfinfo '" + pdf + "'");
     auto at = info.find("Pages:");
     return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + 6);
+}
+
+std::string PdfPageSize(const std::string& pdf) {
+    std::string info = Shell("pdfinfo '" + pdf + "'");
+    auto at = info.find("Page size:");
+    if (at == std::string::npos) return {};
+    auto start = info.find_first_not_of(' ', at + 10);
+    auto end = info.find(" pts", start);
+    return end == std::string::npos ? std::string() : info.substr(start, end - start);
+}
+
+std::string Encode(const std::string& utf8, const char* charset) {
+    iconv_t cd = ::iconv_open(charset, "UTF-8");
+    if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error(std::string("no iconv for ") + charset);
+    std::string out(utf8.size() * 4 + 16, '\0');
+    char* in = const_cast<char*>(utf8.data());
+    std::size_t inLeft = utf8.size(), outLeft = out.size();
+    char* dst = out.data();
+    std::size_t r = ::iconv(cd, &in, &inLeft, &dst, &outLeft);
+    ::iconv_close(cd);
+    if (r == static_cast<std::size_t>(-1)) throw std::runtime_error(std::string("cannot encode in ") + charset);
+    out.resize(out.size() - outLeft);
+    return out;
 }
 
 bool HasCjkFont(const std::string& pdf) {

@@ -45,6 +45,10 @@ void Gunzip(const std::string& source, const std::string& target);
 std::string Shell(const std::string& command);
 std::string PdfText(const std::string& pdf);
 int PdfPages(const std::string& pdf);
+// The first page's size in points as pdfinfo reports it, e.g. "595.304 x 841.89".
+std::string PdfPageSize(const std::string& pdf);
+// `utf8` re-encoded into `charset` with iconv.
+std::string Encode(const std::string& utf8, const char* charset);
 // True when pdffonts lists a font with Chinese glyphs.
 bool HasCjkFont(const std::string& pdf);
 

@@ -1,0 +1,36 @@
+#pragma once
+// The office converter on LibreOffice: one quillet-office helper process,
+// started for the first file and kept for the next ones (starting LibreOffice
+// costs seconds), replaced when it has died or was killed.
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "convert/office_converter.h"
+#include "platform/office/office_helper.h"
+#include "platform/office/office_install.h"
+
+namespace quillet {
+
+class LibreOfficeConverter : public OfficeConverter {
+public:
+    // The helper's private folder is made inside `parentFolder` (a native
+    // path), or in the temporary folder when it is empty.
+    explicit LibreOfficeConverter(std::string parentFolder = {});
+    ~LibreOfficeConverter() override;
+
+    ConvertResult Convert(OfficeKind kind, const std::u16string& input, const std::u16string& output,
+                          const CancelToken& cancel = NeverCancelled()) override;
+
+    // The helper's process id (its process group), or -1 when none runs.
+    pid_t HelperProcess() const;
+
+private:
+    const OfficeInstallation& Installation();
+
+    std::string parentFolder_;
+    std::optional<OfficeInstallation> installation_;
+    std::unique_ptr<OfficeHelper> helper_;
+};
+
+}  // namespace quillet
