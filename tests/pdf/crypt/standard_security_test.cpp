@@ -116,6 +116,32 @@ TEST(StandardSecurity, ClassifiesEveryFailure) {
     }
 }
 
+TEST(StandardSecurity, EveryTruncatedStringFailsCleanly) {
+    // Each string entry cut to every shorter length, for revision 6 and for a
+    // revision 3 dictionary built from the same bytes: no read past an end,
+    // and a decryption only when the status says Ok.
+    const SoundFile sound = MakeSoundFile();
+    for (int revision : {3, 6}) {
+        EncryptValues base = sound.values;
+        if (revision == 3) {
+            base.v = 2;
+            base.r = 3;
+            base.length = 128;
+        }
+        for (std::optional<std::string> EncryptValues::*entry :
+             {&EncryptValues::o, &EncryptValues::u, &EncryptValues::oe, &EncryptValues::ue,
+              &EncryptValues::perms}) {
+            for (std::size_t n = 0; n < (base.*entry)->size(); ++n) {
+                EncryptValues values = base;
+                (values.*entry)->resize(n);
+                SecurityOpenResult result = OpenStandardSecurity(values, sound.id);
+                EXPECT_EQ(result.decryption.has_value(), result.status == CryptStatus::Ok);
+                if (result.decryption) result.decryption->DecryptString(1, 0, sound.sealedString);
+            }
+        }
+    }
+}
+
 TEST(StandardSecurity, AWrongUeGivesNoGarbage) {
     // /U still matches, so the key from a damaged /UE is wrong; /Perms shows
     // it, and no string decrypts to its text.
