@@ -147,10 +147,10 @@ Revision6Encryption MakeRevision6Encryption(std::string_view userPassword,
     ConstBytes ownerSalts = all.subspan(kHashSize + 2 * kSaltSize, 2 * kSaltSize);
     ConstBytes permsTail = all.subspan(kHashSize + 4 * kSaltSize, 4);
 
-    auto fail = [&result] {
-        result = Revision6Encryption();
-        result.status = CryptStatus::CryptoFailed;
-        return std::move(result);
+    auto fail = [] {
+        Revision6Encryption failed;  // nothing half-made leaves this function
+        failed.status = CryptStatus::CryptoFailed;
+        return failed;
     };
     // One password's pair: hash + salts, and the file key under its key.
     auto makePair = [&](std::string_view password, ConstBytes salts, ConstBytes userData,
