@@ -87,5 +87,31 @@ TEST(OfficeJob, MixedListMergesWithOneBookmarkPerInputAndLeavesNothingBehind) {
     EXPECT_EQ(inputs.size(), 5u);
 }
 
+TEST(OfficeJob, ATerminatedJobEndsItsOfficeRequestAndLeavesNoHelper) {
+    TempDir dir;
+    std::string tmp = dir / "tmp";
+    std::string in = dir / "in/";
+    ::mkdir(tmp.c_str(), 0700);
+    ::mkdir(in.c_str(), 0700);
+    // Seconds of layout for LibreOffice: the signal arrives while it works.
+    std::string text;
+    for (int line = 0; text.size() < 3000000; ++line)
+        text += "Line " + std::to_string(line) + " of a long text to lay out, 长文本\n";
+    WriteBytes(in + "long.txt", text);
+    WriteBytes(in + "letter.docx", ReadBytes(Fixture("hello.docx")));
+
+    std::string cli = std::string(QUILLET_BINARY_DIR) + "/src/cli/quillet-cli";
+    std::string status = Shell("TMPDIR='" + tmp + "' '" + cli + "' '" + in + "letter.docx' '" + in +
+                               "long.txt' >/dev/null 2>&1 & pid=$!; "
+                               "for i in $(seq 600); do [ -e '" + in + "letter.pdf' ] && break; sleep 0.1; done; "
+                               "sleep 0.5; kill -TERM $pid; wait $pid; echo $?");
+    EXPECT_EQ(status, "143\n");
+    EXPECT_TRUE(FolderEntries(tmp).empty());
+    EXPECT_TRUE(ProcessesMentioning(tmp).empty());
+    // What was finished before the signal stays; nothing of the long text.
+    EXPECT_EQ(ReadBytes(in + "letter.pdf").substr(0, 5), "%PDF-");
+    EXPECT_TRUE(ReadBytes(in + "long.pdf").empty());
+}
+
 }  // namespace
 }  // namespace quillet::test
