@@ -1,20 +1,12 @@
 #include "convert/single_image_pdf.h"
 
-#include <charconv>
-#include <cmath>
-#include <cstdio>
 #include <new>
 
+#include "pdf/syntax/pdf_syntax.h"
 #include "platform/files.h"
 
 namespace quillet {
 namespace {
-
-void AppendFormatted(std::string& out, const char* format, long long value) {
-    char buffer[32];
-    int n = std::snprintf(buffer, sizeof buffer, format, value);
-    out.append(buffer, static_cast<std::size_t>(n));
-}
 
 std::string EncodingPart(const SingleImage& image) {
     std::string part;
@@ -47,33 +39,20 @@ std::string ContentStream(double w, double h) {
 
 }  // namespace
 
-void AppendPdfNumber(std::string& out, double value) {
-    if (!std::isfinite(value)) {
-        out += '0';
-        return;
-    }
-    if (value > -1e15 && value < 1e15 && value == std::trunc(value)) {
-        AppendFormatted(out, "%lld", static_cast<long long>(value));
-        return;
-    }
-    // Fixed notation of a finite double needs at most 309 integer digits.
-    char buffer[400];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 4);
-    out.append(buffer, result.ptr);
-}
+void AppendPdfNumber(std::string& out, double value) { AppendNumber(out, value, 4, TrailingZeros::Keep); }
 
 std::string BuildSingleImagePdf(const SingleImage& image) {
     std::string pdf;
     pdf.reserve(image.data.size() + 1024);
-    long long offsets[5];
+    std::int64_t offsets[5];
     int next = 0;
     auto beginObject = [&](int number) {
-        offsets[next++] = static_cast<long long>(pdf.size());
-        AppendFormatted(pdf, "%lld 0 obj\n", number);
+        offsets[next++] = static_cast<std::int64_t>(pdf.size());
+        AppendObjectHeader(pdf, number);
     };
-    auto endObject = [&] { pdf += "\nendobj\n"; };
+    auto endObject = [&] { pdf += kObjectEnd; };
 
-    pdf.append("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
+    pdf.append(kPdfHeader);
     beginObject(1);
     pdf += "<< /Type /Catalog /Pages 2 0 R >>";
     endObject();
@@ -108,12 +87,7 @@ std::string BuildSingleImagePdf(const SingleImage& image) {
     pdf += "endstream";
     endObject();
 
-    long long xref = static_cast<long long>(pdf.size());
-    pdf += "xref\n0 6\n0000000000 65535 f \n";
-    for (long long offset : offsets) AppendFormatted(pdf, "%010lld 00000 n \n", offset);
-    pdf += "trailer\n<< /Size 6 /Root 1 0 R >>\nstartxref\n";
-    AppendFormatted(pdf, "%lld\n", xref);
-    pdf += "%%EOF\n";
+    AppendXrefAndTrailer(pdf, offsets, static_cast<std::int64_t>(pdf.size()));
     return pdf;
 }
 

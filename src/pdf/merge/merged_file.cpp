@@ -1,14 +1,11 @@
 #include "pdf/merge/merged_file.h"
 
-#include <cstdio>
-
 #include "pdf/merge/serialize_value.h"
+#include "pdf/syntax/pdf_syntax.h"
 #include "platform/files.h"
 
 namespace quillet {
 namespace {
-
-constexpr char kHeader[] = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
 
 PdfObject Dictionary(std::initializer_list<std::pair<const char*, PdfObject>> entries) {
     PdfObject dict;
@@ -66,30 +63,9 @@ PdfObject OutlineItem(const Bookmark& bookmark, std::int32_t root, std::size_t j
 void AppendObject(std::string& out, std::vector<std::int64_t>& offsets, std::int32_t number,
                   const PdfObject& body) {
     offsets.push_back(static_cast<std::int64_t>(out.size()));
-    AppendDecimal(out, number);
-    out.append(" 0 obj\n");
+    AppendObjectHeader(out, number);
     SerializeValue(out, body);
-    out.append("\nendobj\n");
-}
-
-// `base` is the offset in the file of the first byte of `out`.
-void AppendXrefAndTrailer(std::string& out, std::int64_t base, const std::vector<std::int64_t>& offsets) {
-    std::int64_t xrefOffset = base + static_cast<std::int64_t>(out.size());
-    std::int64_t size = static_cast<std::int64_t>(offsets.size()) + 1;
-    out.reserve(out.size() + 20 * offsets.size() + 128);
-    out.append("xref\n0 ");
-    AppendDecimal(out, size);
-    out.append("\n0000000000 65535 f \n");
-    char line[32];
-    for (std::int64_t offset : offsets) {
-        int n = std::snprintf(line, sizeof line, "%010lld 00000 n \n", static_cast<long long>(offset));
-        out.append(line, static_cast<std::size_t>(n));
-    }
-    out.append("trailer\n<< /Size ");
-    AppendDecimal(out, size);
-    out.append(" /Root 1 0 R >>\nstartxref\n");
-    AppendDecimal(out, xrefOffset);
-    out.append("\n%%EOF\n");
+    out.append(kObjectEnd);
 }
 
 // What comes before and after the objects the merger wrote during the merge.
@@ -106,7 +82,7 @@ FileFrame BuildFrame(PdfMerger& merger) {
     const std::int32_t outlineRoot = n + OutputObjects::kFirstNumber;
 
     FileFrame frame;
-    frame.head = kHeader;
+    frame.head = kPdfHeader;
     std::vector<std::int64_t> offsets;
     AppendObject(frame.head, offsets, 1, Catalog(outlineRoot, b > 0));
     AppendObject(frame.head, offsets, 2, PageTreeRoot(merger.kids));
@@ -128,7 +104,7 @@ FileFrame BuildFrame(PdfMerger& merger) {
     offsets.reserve(offsets.size() + merger.objects.Offsets().size() + tailOffsets.size());
     for (std::int64_t offset : merger.objects.Offsets()) offsets.push_back(headSize + offset);
     for (std::int64_t offset : tailOffsets) offsets.push_back(tailStart + offset);
-    AppendXrefAndTrailer(frame.tail, tailStart, offsets);
+    AppendXrefAndTrailer(frame.tail, offsets, tailStart + static_cast<std::int64_t>(frame.tail.size()));
     return frame;
 }
 

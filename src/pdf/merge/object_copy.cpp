@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "pdf/merge/serialize_value.h"
+#include "pdf/syntax/pdf_syntax.h"
 
 namespace quillet {
 namespace {
@@ -123,7 +124,7 @@ void SerializeCopiedValue(std::string& out, const PdfObject& value, const Object
         out.append("\nendstream");
         break;
     case PdfObjectKind::Reference:
-        SerializeReference(out, MappedNumber(map, value.refNum), 0);
+        AppendReference(out, MappedNumber(map, value.refNum), 0);
         break;
     default:
         SerializeValue(out, value);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "pdf/merge/serialize_value.h"
+#include "pdf/syntax/pdf_syntax.h"
 
 namespace quillet {
 namespace {
@@ -68,12 +68,11 @@ void OutputObjects::Append(std::string&& bytes) {
 void OutputObjects::BeginObject() {
     offsets_.push_back(byteCount_);
     std::string line;
-    AppendDecimal(line, kFirstNumber + static_cast<std::int64_t>(offsets_.size()) - 1);
-    line.append(" 0 obj\n");
+    AppendObjectHeader(line, kFirstNumber + static_cast<std::int64_t>(offsets_.size()) - 1);
     Append(std::string_view(line));
 }
 
-void OutputObjects::EndObject() { Append(std::string_view("\nendobj\n")); }
+void OutputObjects::EndObject() { Append(kObjectEnd); }
 
 void OutputObjects::WriteObject(std::string_view body) {
     BeginObject();

@@ -2,9 +2,7 @@
 // Writes PDF values as compact PDF syntax: strings in hexadecimal form, names
 // and keys with the bytes they were read with, single spaces as separators,
 // and numbers without exponent or locale.
-#include <cstdint>
 #include <string>
-#include <string_view>
 
 #include "pdf/reader/pdf_object.h"
 
@@ -14,18 +12,9 @@ namespace quillet {
 // unknown kind appends nothing.
 void SerializeValue(std::string& out, const PdfObject& value);
 
-// A number: integral values of magnitude below 1e15 as integers, everything
-// else with five decimals, trailing zeros (and a bare full stop) removed.
-// Values that are not finite are written as 0.
+// The merger's numbers: integral values of magnitude below 1e15 as integers,
+// everything else with five decimals, trailing zeros (and a bare full stop)
+// removed. Values that are not finite are written as 0.
 void SerializeNumber(std::string& out, double value);
-
-// "<" + two upper-case hexadecimal digits per byte + ">".
-void SerializeHexString(std::string& out, std::string_view bytes);
-
-// "%d %d R".
-void SerializeReference(std::string& out, std::int32_t number, std::int32_t generation);
-
-// Appends a signed integer in decimal.
-void AppendDecimal(std::string& out, std::int64_t value);
 
 }  // namespace quillet
