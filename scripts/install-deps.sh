@@ -22,6 +22,8 @@ packages=(
   qpdf poppler-utils mupdf-tools xvfb xauth
   # the desktop entry's checker
   desktop-file-utils
+  # the image tests' reference for orientation and colour profiles
+  python3-pil
   # sanitizer and fuzzing builds
   clang libclang-rt-14-dev
 )
