@@ -8,12 +8,13 @@ namespace quillet {
 namespace {
 
 bool TakeImageData(PngImageData& png, FlatImageData& out) {
-    if (!IsRgb8NonInterlaced(png) || png.width == 0 || png.height == 0 || png.width > 0x7FFFFFFF ||
-        png.height > 0x7FFFFFFF) {
+    const int colours = FlateColours(png);
+    if (colours == 0 || png.width == 0 || png.height == 0 || png.width > 0x7FFFFFFF || png.height > 0x7FFFFFFF) {
         return false;
     }
     out.width = static_cast<int>(png.width);
     out.height = static_cast<int>(png.height);
+    out.components = colours;
     out.data = std::move(png.data);
     return true;
 }
@@ -24,10 +25,15 @@ bool FlattenToPngData(const DecodedImage& image, FlatImageData& out) {
     out = FlatImageData{};
     if (image.IsNull() || image.Width() <= 0 || image.Height() <= 0) return false;
     std::string file;
-    if (!WriteRgbPng(image.Width(), image.Height(),
-                     [&image](int y, std::uint8_t* rgb) { image.WhiteRgbRow(y, rgb); }, file)) {
-        return false;
-    }
+    const bool grey = image.IsGrey();
+    auto rows = [&image, grey](int y, std::uint8_t* row) {
+        if (grey) {
+            image.WhiteGreyRow(y, row);
+        } else {
+            image.WhiteRgbRow(y, row);
+        }
+    };
+    if (!WritePng(image.Width(), image.Height(), grey ? 1 : 3, rows, file)) return false;
     PngImageData png;
     if (!CollectPngImageData(file, png)) return false;
     return TakeImageData(png, out);
@@ -39,7 +45,8 @@ bool ReuseSourcePngData(std::string_view fileBytes, FlatImageData& out) {
     if (!CollectPngImageData(fileBytes, png) || !png.wellFormed || png.transparency) return false;
     if (png.compression != 0 || png.filterMethod != 0) return false;
     if (std::uint64_t{png.width} * png.height * 4 > DecodeAllocationLimit()) return false;
-    if (!IsRgb8NonInterlaced(png) || !CheckRgb8Rows(png.data, png.width, png.height)) return false;
+    const int colours = FlateColours(png);
+    if (colours == 0 || !CheckPngRows(png.data, png.width, png.height, colours)) return false;
     return TakeImageData(png, out);
 }
 

@@ -1,8 +1,8 @@
 #include "convert/jpeg_passthrough.h"
 
 #include "convert/single_image_pdf.h"
-#include "platform/files.h"
 #include "platform/image/byte_view.h"
+#include "platform/image/icc_profile.h"
 
 namespace quillet {
 namespace {
@@ -55,30 +55,19 @@ bool IsEmbeddableFrame(const JpegFrame& frame) {
            (frame.components == 1 || frame.components == 3 || frame.components == 4);
 }
 
-bool TryJpegPassthrough(std::string_view bytes, int width, int height, double pageWidth,
-                        double pageHeight, const std::u16string& output) {
+bool TryJpegPassthrough(std::string_view bytes, SingleImage page, const std::u16string& output) {
     JpegFrame frame = ScanJpegFrame(bytes);
     if (!IsEmbeddableFrame(frame) || frame.columns == 0 || frame.lines == 0) return false;
-    if (static_cast<std::int64_t>(frame.columns) != width || static_cast<std::int64_t>(frame.lines) != height) {
+    if (static_cast<std::int64_t>(frame.columns) != page.width ||
+        static_cast<std::int64_t>(frame.lines) != page.height) {
         return false;
     }
-    SingleImage image;
-    image.data = bytes;
-    image.width = width;
-    image.height = height;
-    image.encoding = ImageEncoding::Dct;
-    image.components = static_cast<int>(frame.components);
-    image.invertedCmyk = frame.adobe;
-    image.pageWidth = pageWidth;
-    image.pageHeight = pageHeight;
-    return WriteSingleImagePdf(output, image);
-}
-
-bool TryJpegPassthrough(const std::u16string& input, int width, int height, double pageWidth,
-                        double pageHeight, const std::u16string& output) {
-    std::string bytes;
-    if (ReadWholeFile(input, bytes) != ReadStatus::Ok) return false;
-    return TryJpegPassthrough(bytes, width, height, pageWidth, pageHeight, output);
+    page.data = bytes;
+    page.encoding = ImageEncoding::Dct;
+    page.components = static_cast<int>(frame.components);
+    page.invertedCmyk = frame.adobe;
+    if (IccProfileComponents(page.iccProfile) != page.components) page.iccProfile = {};
+    return WriteSingleImagePdf(output, page);
 }
 
 }  // namespace quillet

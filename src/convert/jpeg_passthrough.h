@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "convert/single_image_pdf.h"
+
 namespace quillet {
 
 // What the marker scan finds before the first start-of-frame marker.
@@ -30,12 +32,10 @@ bool IsEmbeddableFrame(const JpegFrame& frame);
 
 // Writes `bytes` (a whole JPEG file) as the image of a new single-image PDF
 // at `output`, provided its frame is embeddable and states exactly the
-// decoded `width` x `height`. False, with no file written, otherwise.
-bool TryJpegPassthrough(std::string_view bytes, int width, int height, double pageWidth,
-                        double pageHeight, const std::u16string& output);
-
-// The same for a file: reads `input` whole first.
-bool TryJpegPassthrough(const std::u16string& input, int width, int height, double pageWidth,
-                        double pageHeight, const std::u16string& output);
+// decoded `page.width` x `page.height`. `page` brings the page size, the
+// orientation and the colour profile; the function fills in the image data,
+// its encoding and components. A profile whose colours are not the frame's
+// is left out. False, with no file written, otherwise.
+bool TryJpegPassthrough(std::string_view bytes, SingleImage page, const std::u16string& output);
 
 }  // namespace quillet

@@ -63,6 +63,7 @@ struct DecodedImage::Impl {
     void* handle = nullptr;
     int width = 0;
     int height = 0;
+    bool grey = false;
     ~Impl() {
         if (handle) api->release(handle);
     }
@@ -76,19 +77,26 @@ DecodedImage& DecodedImage::operator=(DecodedImage&&) noexcept = default;
 bool DecodedImage::IsNull() const { return !impl_; }
 int DecodedImage::Width() const { return impl_ ? impl_->width : 0; }
 int DecodedImage::Height() const { return impl_ ? impl_->height : 0; }
+bool DecodedImage::IsGrey() const { return impl_ && impl_->grey; }
 void DecodedImage::Reset() { impl_.reset(); }
 
 void DecodedImage::WhiteRgbRow(int y, std::uint8_t* rgb) const { impl_->api->whiteRgbRow(impl_->handle, y, rgb); }
+void DecodedImage::WhiteGreyRow(int y, std::uint8_t* grey) const {
+    impl_->api->whiteGreyRow(impl_->handle, y, grey);
+}
 
-bool DecodeImage(std::string_view bytes, DecodedImage& image) {
+bool DecodeImage(std::string_view bytes, DecodedImage& image, int index) {
     image.Reset();
     const QuilletQtDecoderApi* api = LoadApi();
-    if (!api || bytes.empty()) return false;
+    if (!api || bytes.empty() || index < 0) return false;
     auto impl = std::make_unique<DecodedImage::Impl>();
     impl->api = api;
-    if (!api->decode(bytes.data(), bytes.size(), kAllocationLimitMiB, &impl->handle, &impl->width, &impl->height)) {
+    int grey = 0;
+    if (!api->decode(bytes.data(), bytes.size(), index, kAllocationLimitMiB, &impl->handle, &impl->width,
+                     &impl->height, &grey)) {
         return false;
     }
+    impl->grey = grey != 0;
     image.impl_ = std::move(impl);
     return true;
 }

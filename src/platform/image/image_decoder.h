@@ -3,10 +3,11 @@
 // else the installed Qt image plugins read) into pixels.
 //
 // The Qt code lives in a module loaded on first use (qt_decoder_api.h). Works
-// on any thread and needs no Qt application object. Only the first
-// frame of a multi-frame file is decoded, and no orientation metadata is
-// applied. Images whose pixels would need more than DecodeAllocationLimit()
-// bytes are refused before anything large is allocated.
+// on any thread and needs no Qt application object. One image of the file is
+// decoded at a time (a page of a multi-page TIFF; only the first frame of an
+// animation), and no orientation metadata is applied. Images whose pixels
+// would need more than DecodeAllocationLimit() bytes are refused before
+// anything large is allocated.
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -23,10 +24,16 @@ public:
     bool IsNull() const;
     int Width() const;
     int Height() const;
+    // True for a grey source: 8- or 16-bit grey, or a palette (1-bit images
+    // included) whose colours are all grey. Composited onto white, every
+    // pixel of such an image is grey.
+    bool IsGrey() const;
 
     // Writes row `y` (0 = top) composited onto opaque white as 8-bit RGB,
     // 3 * Width() bytes.
     void WhiteRgbRow(int y, std::uint8_t* rgb) const;
+    // The same as 8-bit grey, Width() bytes; only for a grey image.
+    void WhiteGreyRow(int y, std::uint8_t* grey) const;
 
     // Frees the pixels.
     void Reset();
@@ -35,13 +42,14 @@ public:
 
 private:
     std::unique_ptr<Impl> impl_;
-    friend bool DecodeImage(std::string_view, DecodedImage&);
+    friend bool DecodeImage(std::string_view, DecodedImage&, int);
 };
 
-// Decodes `bytes`; the format is recognised from the content, never from a
-// file name. False (and a null image) when the bytes cannot be decoded.
-// `bytes` must stay alive only during the call.
-bool DecodeImage(std::string_view bytes, DecodedImage& image);
+// Decodes image `index` of `bytes` (0 the first; for a TIFF the index of the
+// page's directory); the format is recognised from the content, never from a
+// file name. False (and a null image) when the bytes cannot be decoded or
+// hold no such image. `bytes` must stay alive only during the call.
+bool DecodeImage(std::string_view bytes, DecodedImage& image, int index = 0);
 
 // False when the decoder module cannot be found or loaded.
 bool ImageDecoderAvailable();

@@ -70,14 +70,30 @@ bool CollectPngImageData(std::string_view png, PngImageData& out) {
     return true;
 }
 
-bool IsRgb8NonInterlaced(const PngImageData& png) {
-    return png.headerSeen && png.bitDepth == 8 && png.colourType == 2 && png.interlace == 0 &&
-           !png.data.empty();
+void ForEachPngChunk(std::string_view png,
+                     const std::function<void(std::string_view type, std::string_view data, bool checksumRight)>& visit) {
+    ByteView v(png);
+    if (!v.StartsWith(0, "\x89PNG\r\n\x1A\n")) return;
+    std::uint64_t offset = 8;
+    std::uint32_t length = 0;
+    while (v.U32BE(offset, length) && v.Has(offset + 8, std::uint64_t{length} + 4)) {
+        std::string_view type = v.Sub(offset + 4, 4);
+        visit(type, v.Sub(offset + 8, length), ChecksumRight(v, offset, length));
+        if (type == "IEND") return;
+        offset += std::uint64_t{length} + 12;
+    }
 }
 
-bool CheckRgb8Rows(std::string_view zlibData, std::uint32_t width, std::uint32_t height) {
-    if (width == 0 || height == 0 || zlibData.empty()) return false;
-    const std::uint64_t rowBytes = 3 * std::uint64_t{width} + 1;
+int FlateColours(const PngImageData& png) {
+    if (!png.headerSeen || png.bitDepth != 8 || png.interlace != 0 || png.data.empty()) return 0;
+    return png.colourType == 2 ? 3 : png.colourType == 0 ? 1 : 0;
+}
+
+bool IsRgb8NonInterlaced(const PngImageData& png) { return FlateColours(png) == 3; }
+
+bool CheckPngRows(std::string_view zlibData, std::uint32_t width, std::uint32_t height, int colours) {
+    if (width == 0 || height == 0 || zlibData.empty() || colours < 1 || colours > 4) return false;
+    const std::uint64_t rowBytes = static_cast<std::uint64_t>(colours) * width + 1;
     const std::uint64_t expected = rowBytes * height;
     constexpr std::size_t kChunk = 1 << 18;
     std::unique_ptr<unsigned char[]> buffer(new (std::nothrow) unsigned char[kChunk]);

@@ -1,6 +1,7 @@
 #pragma once
 // Walking the chunks of a PNG file and collecting its compressed image data.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -28,13 +29,23 @@ struct PngImageData {
 // additionally reports the stricter structure checks, checksums included.
 bool CollectPngImageData(std::string_view png, PngImageData& out);
 
-// True for 8-bit truecolour, non-interlaced data that is not empty: the form
-// a PDF reader takes as Flate data with the PNG predictors and 3 colours.
+// Calls `visit` with the type, the data and whether the checksum is right of
+// each chunk from the signature to IEND, in file order; the walk ends early
+// at a chunk that runs past the end of the file. Nothing is visited when
+// `png` does not start with the PNG signature.
+void ForEachPngChunk(std::string_view png,
+                     const std::function<void(std::string_view type, std::string_view data, bool checksumRight)>& visit);
+
+// The colours of 8-bit, non-interlaced data that is not empty, truecolour (3)
+// or greyscale (1): the forms a PDF reader takes as Flate data with the PNG
+// predictors. 0 for every other form.
+int FlateColours(const PngImageData& png);
+// True for the truecolour form.
 bool IsRgb8NonInterlaced(const PngImageData& png);
 
 // Inflates `zlibData` (without keeping it) and checks that it holds exactly
-// `height` rows of 1 + 3 * `width` bytes, each starting with a PNG filter type
-// (0 to 4), and that the stream's checksum is right.
-bool CheckRgb8Rows(std::string_view zlibData, std::uint32_t width, std::uint32_t height);
+// `height` rows of 1 + `colours` * `width` bytes, each starting with a PNG
+// filter type (0 to 4), and that the stream's checksum is right.
+bool CheckPngRows(std::string_view zlibData, std::uint32_t width, std::uint32_t height, int colours);
 
 }  // namespace quillet

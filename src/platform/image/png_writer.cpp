@@ -38,8 +38,8 @@ struct CompressorDeleter {
 
 // The rows as PNG stores them before compression: a filter byte, then each
 // byte minus the byte above it (modulo 256).
-void FilterRows(int width, int height, const RgbRowSource& rows, std::uint8_t* out) {
-    const std::size_t rowBytes = 3 * static_cast<std::size_t>(width);
+void FilterRows(int width, int height, int colours, const PngRowSource& rows, std::uint8_t* out) {
+    const std::size_t rowBytes = static_cast<std::size_t>(colours) * static_cast<std::size_t>(width);
     std::vector<std::uint8_t> above(rowBytes, 0), current(rowBytes);
     std::uint8_t* o = out;
     for (int y = 0; y < height; ++y) {
@@ -53,13 +53,14 @@ void FilterRows(int width, int height, const RgbRowSource& rows, std::uint8_t* o
 
 }  // namespace
 
-bool WriteRgbPng(int width, int height, const RgbRowSource& rows, std::string& png) {
+bool WritePng(int width, int height, int colours, const PngRowSource& rows, std::string& png) {
     png.clear();
-    if (width <= 0 || height <= 0) return false;
+    if (width <= 0 || height <= 0 || (colours != 1 && colours != 3)) return false;
     try {
-        const std::size_t filteredSize = (3 * static_cast<std::size_t>(width) + 1) * static_cast<std::size_t>(height);
+        const std::size_t rowBytes = static_cast<std::size_t>(colours) * static_cast<std::size_t>(width) + 1;
+        const std::size_t filteredSize = rowBytes * static_cast<std::size_t>(height);
         std::unique_ptr<std::uint8_t[]> filtered(new std::uint8_t[filteredSize]);
-        FilterRows(width, height, rows, filtered.get());
+        FilterRows(width, height, colours, rows, filtered.get());
         std::unique_ptr<libdeflate_compressor, CompressorDeleter> compressor(
             libdeflate_alloc_compressor(kCompressionLevel));
         if (!compressor) return false;
@@ -72,7 +73,8 @@ bool WriteRgbPng(int width, int height, const RgbRowSource& rows, std::string& p
         std::string header;
         AppendU32(header, static_cast<std::uint32_t>(width));
         AppendU32(header, static_cast<std::uint32_t>(height));
-        header.append("\x08\x02\x00\x00\x00", 5);  // depth 8, truecolour, deflate, adaptive, no interlace
+        // depth 8, greyscale (0) or truecolour (2), deflate, adaptive filters, no interlace
+        header.append(colours == 1 ? std::string_view("\x08\x00\x00\x00\x00", 5) : std::string_view("\x08\x02\x00\x00\x00", 5));
         png.reserve(n + 64 + 12 * (n / kMaxChunkData + 1));
         png.append("\x89PNG\r\n\x1A\n", 8);
         AppendChunk(png, "IHDR", header);
@@ -85,6 +87,14 @@ bool WriteRgbPng(int width, int height, const RgbRowSource& rows, std::string& p
         png.clear();
         return false;
     }
+}
+
+}  // namespace quillet
+
+namespace quillet {
+
+bool WriteRgbPng(int width, int height, const PngRowSource& rows, std::string& png) {
+    return WritePng(width, height, 3, rows, png);
 }
 
 }  // namespace quillet

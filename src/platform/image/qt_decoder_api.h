@@ -11,12 +11,16 @@ extern "C" {
 
 struct QuilletQtDecoderApi {
     int abiVersion;
-    // Decodes `size` bytes; on success stores an image handle and its size
-    // and returns 1. Images needing more than `allocationLimitMiB` are refused.
-    int (*decode)(const char* data, std::size_t size, int allocationLimitMiB, void** image, int* width,
-                  int* height);
+    // Decodes image `index` (0 = the first; a page of a multi-page file) of
+    // `size` bytes; on success stores an image handle, its size and whether
+    // its colours are all grey (1) and returns 1. Images needing more than
+    // `allocationLimitMiB` are refused.
+    int (*decode)(const char* data, std::size_t size, int index, int allocationLimitMiB, void** image, int* width,
+                  int* height, int* grey);
     // Row `y` composited onto white as 8-bit RGB (3 * width bytes).
     void (*whiteRgbRow)(const void* image, int y, std::uint8_t* rgb);
+    // The same as 8-bit grey (width bytes); only for grey images.
+    void (*whiteGreyRow)(const void* image, int y, std::uint8_t* grey);
     void (*release)(void* image);
 };
 
@@ -25,7 +29,7 @@ typedef const QuilletQtDecoderApi* (*QuilletQtDecoderEntry)();
 }
 
 namespace quillet {
-inline constexpr int kQtDecoderAbiVersion = 1;
+inline constexpr int kQtDecoderAbiVersion = 2;
 inline constexpr char kQtDecoderEntryName[] = "quillet_qt_decoder_api";
 inline constexpr char kQtDecoderModuleName[] = "libquillet-image-qt.so";
 }  // namespace quillet

@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <thread>
@@ -88,6 +89,14 @@ private:
     int result_ = 0;
 };
 
+// A decoded image and how its rows are read.
+struct Decoded {
+    QImage image;
+    bool grey = false;
+    // A grey palette image (Indexed8): each index's colour composited onto white.
+    std::uint8_t greyOfIndex[256] = {};
+};
+
 // Formats whiteRgbRow reads directly; anything else (palette, 1-bit, 16-bit,
 // float) is converted once by Qt to 8-bit (A)RGB with straight alpha.
 bool IsDirectFormat(QImage::Format f) {
@@ -105,8 +114,83 @@ bool IsDirectFormat(QImage::Format f) {
     }
 }
 
-int DecodeOnQtThread(const char* data, std::size_t size, int allocationLimitMiB, void** handle, int* width,
-                     int* height) {
+// Fills the grey value of every index when all colours of a palette image are
+// grey. Indices past the table are drawn as Qt draws them: transparent (white
+// here) in a table with alpha, black otherwise; an empty table is a grey ramp.
+bool GreyPalette(const QImage& image, std::uint8_t* greyOfIndex) {
+    const QList<QRgb> table = image.colorTable();
+    const std::uint8_t beyond = image.hasAlphaChannel() ? 255 : 0;
+    for (int i = 0; i < 256; ++i) {
+        if (table.isEmpty()) {
+            greyOfIndex[i] = static_cast<std::uint8_t>(i);
+            continue;
+        }
+        if (i >= table.size()) {
+            greyOfIndex[i] = beyond;
+            continue;
+        }
+        QRgb c = table[i];
+        if (qRed(c) != qGreen(c) || qGreen(c) != qBlue(c)) return false;
+        greyOfIndex[i] = OverWhite(static_cast<std::uint32_t>(qRed(c)), static_cast<std::uint32_t>(qAlpha(c)));
+    }
+    return true;
+}
+
+// Qt's GIF reader gives 32-bit pixels, though every GIF is a palette image:
+// when each pixel that shows is grey, the image becomes 8-bit grey,
+// composited onto white.
+void GreyGif(Decoded& d) {
+    QImage& image = d.image;
+    if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32) return;
+    const int w = image.width(), h = image.height();
+    for (int y = 0; y < h; ++y) {
+        auto line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < w; ++x) {
+            QRgb p = line[x];
+            if (qAlpha(p) != 0 && (qRed(p) != qGreen(p) || qGreen(p) != qBlue(p))) return;
+        }
+    }
+    QImage grey(w, h, QImage::Format_Grayscale8);
+    if (grey.isNull()) return;
+    for (int y = 0; y < h; ++y) {
+        auto line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        uchar* out = grey.scanLine(y);
+        for (int x = 0; x < w; ++x) {
+            out[x] = OverWhite(static_cast<std::uint32_t>(qRed(line[x])), static_cast<std::uint32_t>(qAlpha(line[x])));
+        }
+    }
+    image = std::move(grey);
+}
+
+// Brings the image into a form the row functions read: grey sources (8- and
+// 16-bit grey, palettes of greys only, 1-bit images) as 8-bit grey or a grey
+// palette, everything else as one of the direct formats.
+bool Normalise(Decoded& d) {
+    QImage& image = d.image;
+    switch (image.format()) {
+        case QImage::Format_Grayscale16:
+            image = image.convertToFormat(QImage::Format_Grayscale8);
+            break;
+        case QImage::Format_Mono:
+        case QImage::Format_MonoLSB:
+            image = image.convertToFormat(QImage::Format_Indexed8);
+            break;
+        default:
+            break;
+    }
+    if (image.isNull()) return false;
+    if (image.format() == QImage::Format_Grayscale8) {
+        d.grey = true;
+    } else if (image.format() == QImage::Format_Indexed8 && GreyPalette(image, d.greyOfIndex)) {
+        d.grey = true;
+    } else if (!IsDirectFormat(image.format())) {
+        image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    }
+    return !image.isNull();
+}
+
+int DecodeOnQtThread(const char* data, std::size_t size, int index, int allocationLimitMiB, void** handle,
+                     int* width, int* height, int* grey) {
     QImageReader::setAllocationLimit(allocationLimitMiB);
     if (size == 0 || size > static_cast<std::size_t>(std::numeric_limits<qsizetype>::max())) return 0;
     try {
@@ -114,38 +198,34 @@ int DecodeOnQtThread(const char* data, std::size_t size, int allocationLimitMiB,
         QBuffer buffer(&bytes);
         if (!buffer.open(QIODevice::ReadOnly)) return 0;
         QImageReader reader(&buffer);
-        reader.setAutoTransform(false);  // no orientation metadata is applied
-        auto image = new QImage;
-        if (!reader.read(image) || image->isNull()) {
-            delete image;
-            return 0;
-        }
-        if (!IsDirectFormat(image->format())) {
-            *image = image->convertToFormat(image->hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-            if (image->isNull()) {
-                delete image;
-                return 0;
-            }
-        }
-        *handle = image;
-        *width = image->width();
-        *height = image->height();
+        reader.setAutoTransform(false);  // orientation is applied on the page, not to the pixels
+        if (index > 0 && !reader.jumpToImage(index)) return 0;
+        auto decoded = std::make_unique<Decoded>();
+        if (!reader.read(&decoded->image) || decoded->image.isNull()) return 0;
+        if (bytes.startsWith("GIF8")) GreyGif(*decoded);
+        if (!Normalise(*decoded)) return 0;
+        *width = decoded->image.width();
+        *height = decoded->image.height();
+        *grey = decoded->grey ? 1 : 0;
+        *handle = decoded.release();
         return 1;
     } catch (const std::bad_alloc&) {
         return 0;
     }
 }
 
-int Decode(const char* data, std::size_t size, int allocationLimitMiB, void** handle, int* width, int* height) {
+int Decode(const char* data, std::size_t size, int index, int allocationLimitMiB, void** handle, int* width,
+           int* height, int* grey) {
     *handle = nullptr;
     return QtThread::Instance().Run(
-        [&] { return DecodeOnQtThread(data, size, allocationLimitMiB, handle, width, height); });
+        [&] { return DecodeOnQtThread(data, size, index, allocationLimitMiB, handle, width, height, grey); });
 }
 
 // Reading rows and freeing the image touch only the image's memory, which any
 // thread may do.
 void WhiteRgbRow(const void* handle, int y, std::uint8_t* rgb) {
-    const QImage& img = *static_cast<const QImage*>(handle);
+    const Decoded& d = *static_cast<const Decoded*>(handle);
+    const QImage& img = d.image;
     const std::size_t w = static_cast<std::size_t>(img.width());
     const uchar* line = img.constScanLine(y);
     auto words = reinterpret_cast<const std::uint32_t*>(line);
@@ -157,13 +237,27 @@ void WhiteRgbRow(const void* handle, int y, std::uint8_t* rgb) {
         case QImage::Format_RGBA8888: RgbaOntoWhite(line, w, rgb); break;
         case QImage::Format_RGBX8888: RgbxToRgb(line, w, rgb); break;
         case QImage::Format_Grayscale8: GreyToRgb(line, w, rgb); break;
-        default: break;  // not reached: Decode converts other formats
+        case QImage::Format_Indexed8:
+            for (std::size_t x = 0; x < w; ++x, rgb += 3) rgb[0] = rgb[1] = rgb[2] = d.greyOfIndex[line[x]];
+            break;
+        default: break;  // not reached: Normalise converts other formats
     }
 }
 
-void Release(void* handle) { delete static_cast<QImage*>(handle); }
+void WhiteGreyRow(const void* handle, int y, std::uint8_t* grey) {
+    const Decoded& d = *static_cast<const Decoded*>(handle);
+    const std::size_t w = static_cast<std::size_t>(d.image.width());
+    const uchar* line = d.image.constScanLine(y);
+    if (d.image.format() == QImage::Format_Indexed8) {
+        for (std::size_t x = 0; x < w; ++x) grey[x] = d.greyOfIndex[line[x]];
+    } else {
+        std::copy(line, line + w, grey);
+    }
+}
 
-const QuilletQtDecoderApi kApi = {kQtDecoderAbiVersion, Decode, WhiteRgbRow, Release};
+void Release(void* handle) { delete static_cast<Decoded*>(handle); }
+
+const QuilletQtDecoderApi kApi = {kQtDecoderAbiVersion, Decode, WhiteRgbRow, WhiteGreyRow, Release};
 
 }  // namespace
 

@@ -159,6 +159,8 @@ QImage OverWhite(const QImage& image) {
     return out;
 }
 
+// Grey sources become grey images (image_display_test.cpp); everything else
+// that is not embedded as it is becomes RGB.
 TEST_F(ImageToPdfTest, ReencodesEverythingElseToExactlyTheFlattenedPixels) {
     const QImage pattern = PatternImage(21, 13);
     QImage alpha = pattern.convertToFormat(QImage::Format_ARGB32);
@@ -169,7 +171,6 @@ TEST_F(ImageToPdfTest, ReencodesEverythingElseToExactlyTheFlattenedPixels) {
         }
     }
     QImage palette = pattern.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither);
-    const QImage grey = pattern.convertToFormat(QImage::Format_Grayscale8);
     // A colour key: the dark block (24, 24, 24) is transparent.
     const std::string key = std::string("\0\x18\0\x18\0\x18", 6);
     QImage keyed = pattern;
@@ -212,11 +213,10 @@ TEST_F(ImageToPdfTest, ReencodesEverythingElseToExactlyTheFlattenedPixels) {
         {u"animated.gif", test::MakeGif(21, 13, gifColours, {indices, other}), gifFirst},
         {u"palette.png", Png(palette), palette.convertToFormat(QImage::Format_RGB32)},
         {u"sixteen bit.png", Png(pattern.convertToFormat(QImage::Format_RGBX64)), pattern},
-        {u"grey.png", Png(grey), grey.convertToFormat(QImage::Format_RGB32)},
         {u"colour key.png", test::ReplacePngChunk(Png(pattern.convertToFormat(QImage::Format_RGB888)), "tRNS", &key), keyed},
         {u"plain.png", Png(pattern.convertToFormat(QImage::Format_RGB888)), pattern},
         {u"picture.bmp", test::MakeBmp(pattern, 0, 0), pattern},
-        {u"two pages.tif", test::MakeTiff({pattern, page2}, 0, 0, 2), pattern},
+        {u"first of two pages.tif", test::MakeTiff({pattern, page2}, 0, 0, 2), pattern},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(ToUtf8(c.name));

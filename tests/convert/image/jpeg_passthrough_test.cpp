@@ -82,7 +82,6 @@ TEST(JpegFrameScanTest, OnlyHuffmanSequentialOrProgressive8BitFramesAreEmbeddabl
 TEST(JpegPassthroughTest, EmbedsOnlyWhenTheFrameStatesTheDecodedSize) {
     test::TempFolder folder;
     const std::string jpeg = test::MakeJpeg(test::JpegOptions{});  // 24 x 16
-    const std::u16string input = folder.Write(u"in.jpg", jpeg);
     struct Case {
         int width;
         int height;
@@ -91,13 +90,17 @@ TEST(JpegPassthroughTest, EmbedsOnlyWhenTheFrameStatesTheDecodedSize) {
     int k = 0;
     for (const auto& c : cases) {
         const std::u16string output = folder.File(u"out" + std::u16string(1, u'0' + k++) + u".pdf");
-        EXPECT_EQ(TryJpegPassthrough(input, c.width, c.height, 18, 12, output), c.embedded) << c.width << "x" << c.height;
+        SingleImage page;
+        page.width = c.width;
+        page.height = c.height;
+        page.pageWidth = 18;
+        page.pageHeight = 12;
+        EXPECT_EQ(TryJpegPassthrough(jpeg, page, output), c.embedded) << c.width << "x" << c.height;
         EXPECT_EQ(GetEntryType(output) == EntryType::File, c.embedded);
         if (c.embedded) {
             EXPECT_EQ(test::ImageStreamBytes(test::ReadBytes(output)), jpeg);
         }
     }
-    EXPECT_FALSE(TryJpegPassthrough(folder.File(u"absent.jpg"), 24, 16, 18, 12, folder.File(u"x.pdf")));
 }
 
 }  // namespace

@@ -45,12 +45,13 @@ bool QpdfCheckPasses(const std::u16string& pdf) {
     return RunCommand({"qpdf", "--check", ToUtf8(pdf)}).exitCode == 0;
 }
 
-QImage RenderPage(const std::u16string& pdf, int dpi, Renderer renderer) {
-    const std::string in = ToUtf8(pdf), png = in + ".render.png";
+QImage RenderPage(const std::u16string& pdf, int dpi, Renderer renderer, int page) {
+    const std::string in = ToUtf8(pdf), png = in + ".render.png", number = std::to_string(page);
     if (renderer == Renderer::Poppler) {
-        RunCommand({"pdftoppm", "-png", "-singlefile", "-r", std::to_string(4 * dpi), in, in + ".render"});
+        RunCommand({"pdftoppm", "-png", "-singlefile", "-f", number, "-l", number, "-r", std::to_string(4 * dpi), in,
+                    in + ".render"});
     } else {
-        RunCommand({"mutool", "draw", "-q", "-r", std::to_string(dpi), "-o", png, in});
+        RunCommand({"mutool", "draw", "-q", "-r", std::to_string(dpi), "-o", png, in, number});
     }
     QImage image(QString::fromStdString(png));
     RemoveFile(FromUtf8(png));
@@ -60,6 +61,34 @@ QImage RenderPage(const std::u16string& pdf, int dpi, Renderer renderer) {
         for (int x = 0; x < sampled.width(); ++x) sampled.setPixel(x, y, image.pixel(4 * x + 2, 4 * y + 2));
     }
     return sampled;
+}
+
+int QpdfPageCount(const std::u16string& pdf) {
+    CommandResult r = RunCommand({"qpdf", "--show-npages", ToUtf8(pdf)});
+    return r.exitCode == 0 ? std::atoi(r.out.c_str()) : -1;
+}
+
+std::string QpdfJson(const std::u16string& pdf) { return RunCommand({"qpdf", "--json", ToUtf8(pdf)}).out; }
+
+std::string PythonWithPil() {
+    static const std::string found = [] {
+        // The interpreter on PATH may be a private one without the system's packages.
+        for (const char* python : {"python3", "/usr/bin/python3"}) {
+            const char* probe = "import importlib.util, sys\n"
+                                "sys.exit(0 if importlib.util.find_spec('PIL') else 1)";
+            if (RunCommand({python, "-c", probe}).exitCode == 0) return std::string(python);
+        }
+        return std::string();
+    }();
+    return found;
+}
+
+bool RunPython(const std::string& script, const std::vector<std::string>& args) {
+    const std::string python = PythonWithPil();
+    if (python.empty()) return false;
+    std::vector<std::string> argv = {python, "-c", script};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return RunCommand(argv).exitCode == 0;
 }
 
 double MeanChannelDifference(const QImage& a, const QImage& b) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <locale>
+#include <vector>
 
 #include "image_fixtures.h"
 #include "pdf_inspect.h"
@@ -138,6 +139,92 @@ TEST(SingleImagePdfTest, DctColourSpacesAndTheInvertedCmykDecodeArray) {
                             "\nstream\nabc\nendstream")
             << c.components << c.inverted;
     }
+}
+
+// Where the orientation matrix takes the stored picture's top-left and
+// top-right corners (image space (0, 1) and (1, 1)) on a 40 x 30 page.
+TEST(SingleImagePdfTest, OrientationMatricesTurnAndMirrorTheStoredPixelsUpright) {
+    struct Corner {
+        double x, y;
+    };
+    struct Case {
+        int orientation;
+        Corner topLeft, topRight;
+    } cases[] = {
+        {1, {0, 30}, {40, 30}},  // as stored
+        {2, {40, 30}, {0, 30}},  // mirrored left to right
+        {3, {40, 0}, {0, 0}},    // turned half way
+        {4, {0, 0}, {40, 0}},    // mirrored top to bottom
+        {5, {0, 30}, {0, 0}},    // transposed: the first row becomes the first column
+        {6, {40, 30}, {40, 0}},  // turned clockwise: the first row becomes the last column
+        {7, {40, 0}, {40, 30}},  // transposed the other way
+        {8, {0, 0}, {0, 30}},    // turned anticlockwise
+    };
+    for (const Case& c : cases) {
+        ImageMatrix m = OrientedImageMatrix(c.orientation, 40, 30);
+        auto at = [&](double u, double v) { return Corner{m.a * u + m.c * v + m.e, m.b * u + m.d * v + m.f}; };
+        EXPECT_EQ(at(0, 1).x, c.topLeft.x) << c.orientation;
+        EXPECT_EQ(at(0, 1).y, c.topLeft.y) << c.orientation;
+        EXPECT_EQ(at(1, 1).x, c.topRight.x) << c.orientation;
+        EXPECT_EQ(at(1, 1).y, c.topRight.y) << c.orientation;
+    }
+    SingleImage image;
+    image.data = "abc";
+    image.width = image.height = 2;
+    image.pageWidth = 40;
+    image.pageHeight = 30.5;
+    image.orientation = 6;
+    EXPECT_EQ(test::ObjectBody(BuildSingleImagePdf(image), 5),
+              "<< /Length 41 >>\nstream\nq\n0 -30.5000 40 0 0 30.5000 cm\n/Im0 Do\nQ\nendstream");
+    for (int invalid : {0, 1, 9, -3}) {
+        image.orientation = invalid;
+        EXPECT_EQ(test::ObjectBody(BuildSingleImagePdf(image), 5),
+                  "<< /Length 34 >>\nstream\nq\n40 0 0 30.5000 0 0 cm\n/Im0 Do\nQ\nendstream");
+    }
+}
+
+// Several pages: three objects each after the catalog and the page tree, the
+// profiles last, one object for each distinct profile.
+TEST(SingleImagePdfTest, PagesInOrderWithSharedProfilesAndATableThatPointsAtEachObject) {
+    test::JpegOptions small;
+    small.width = 8;
+    small.height = 8;
+    const std::string jpeg = test::MakeJpeg(small), profile = test::DisplayP3Profile();
+    std::vector<SingleImage> images(3);
+    for (SingleImage& image : images) {
+        image.data = jpeg;
+        image.width = image.height = 8;
+        image.encoding = ImageEncoding::Dct;
+        image.pageWidth = image.pageHeight = 6;
+    }
+    images[1].iccProfile = profile;
+    images[1].orientation = 3;
+    images[2].iccProfile = profile;
+    const std::string pdf = BuildImagePdf(images);
+    EXPECT_EQ(test::ObjectBody(pdf, 2), "<< /Type /Pages /Kids [3 0 R 6 0 R 9 0 R] /Count 3 >>");
+    EXPECT_NE(test::ObjectBody(pdf, 6).find("/XObject << /Im0 7 0 R >> /ProcSet [/PDF /ImageC] >> /Contents 8 0 R"),
+              std::string::npos);
+    EXPECT_NE(test::ObjectBody(pdf, 4).find("/ColorSpace /DeviceRGB"), std::string::npos);
+    EXPECT_NE(test::ObjectBody(pdf, 7).find("/ColorSpace [/ICCBased 12 0 R]"), std::string::npos);
+    EXPECT_NE(test::ObjectBody(pdf, 10).find("/ColorSpace [/ICCBased 12 0 R]"), std::string::npos);
+    const std::string profileHead = "<< /N 3 /Alternate /DeviceRGB /Length " + std::to_string(profile.size()) + " >>\n";
+    EXPECT_EQ(test::ObjectBody(pdf, 12), profileHead + "stream\n" + profile + "\nendstream");
+    EXPECT_EQ(test::ObjectBody(pdf, 13), "");
+
+    const std::size_t xref = std::stoul(pdf.substr(pdf.rfind("startxref\n") + 10));
+    ASSERT_EQ(pdf.substr(xref, 30), "xref\n0 13\n0000000000 65535 f \n");
+    for (int n = 1; n <= 12; ++n) {
+        const std::size_t offset = std::stoul(pdf.substr(xref + 10 + 20 * n, 10));
+        EXPECT_EQ(pdf.substr(offset, std::to_string(n).size() + 6), std::to_string(n) + " 0 obj") << n;
+    }
+    EXPECT_NE(pdf.find("trailer\n<< /Size 13 /Root 1 0 R >>"), std::string::npos);
+
+    test::TempFolder folder;
+    const std::u16string file = folder.File(u"pages.pdf");
+    ASSERT_TRUE(WriteImagePdf(file, images));
+    EXPECT_TRUE(test::QpdfCheckPasses(file));
+    EXPECT_EQ(test::QpdfPageCount(file), 3);
+    EXPECT_FALSE(WriteImagePdf(folder.File(u"none.pdf"), {}));
 }
 
 TEST(SingleImagePdfTest, WritesOnlyNewFilesAndNeverThroughLinks) {

@@ -68,15 +68,22 @@ TEST(ImageDecoderTest, DecodesEveryFormatOnAPlainThreadWithoutAQtApplication) {
     }
 }
 
-TEST(ImageDecoderTest, TakesTheFirstFrameOfMultiFrameFiles) {
-    const QImage red(8, 6, QImage::Format_RGB32), blue(5, 9, QImage::Format_RGB32);
-    QImage r = red, b = blue;
+// Pages of a TIFF are asked for by index; other multi-frame files (an
+// animation) give their first frame.
+TEST(ImageDecoderTest, DecodesTiffPagesByIndexAndTheFirstFrameOfOtherFiles) {
+    QImage r(8, 6, QImage::Format_RGB32), b(5, 9, QImage::Format_RGB32);
     r.fill(qRgb(255, 0, 0));
     b.fill(qRgb(0, 0, 255));
+    const std::string twoPages = test::MakeTiff({r, b}, 0, 0, 2);
     DecodedImage tiff;
-    ASSERT_TRUE(DecodeImage(test::MakeTiff({r, b}, 0, 0, 2), tiff));
+    ASSERT_TRUE(DecodeImage(twoPages, tiff));
     EXPECT_EQ(tiff.Width(), 8);
     EXPECT_EQ(Rows(tiff).pixel(0, 0), qRgb(255, 0, 0));
+    ASSERT_TRUE(DecodeImage(twoPages, tiff, 1));
+    EXPECT_EQ(tiff.Width(), 5);
+    EXPECT_EQ(Rows(tiff).pixel(0, 0), qRgb(0, 0, 255));
+    EXPECT_FALSE(DecodeImage(twoPages, tiff, 2));
+    EXPECT_FALSE(DecodeImage(twoPages, tiff, -1));
 
     DecodedImage gif;
     const std::vector<std::uint8_t> first(4 * 4, 0), second(4 * 4, 1);
@@ -122,6 +129,55 @@ TEST(ImageDecoderTest, CompositesEveryPixelLayoutOntoWhite) {
     ASSERT_TRUE(DecodeImage(Png(grey16), grey));
     EXPECT_EQ(Rows(grey).pixel(0, 0), qRgb(0, 0, 0));
     EXPECT_EQ(Rows(grey).pixel(1, 0), qRgb(255, 255, 255));
+}
+
+// Grey sources are read as grey rows; the RGB rows of the same image agree.
+TEST(ImageDecoderTest, ReportsGreySourcesAndReadsTheirRowsAsGrey) {
+    const QImage grey = PatternImage(9, 5, QImage::Format_Grayscale8);
+    QImage greyPalette(3, 1, QImage::Format_Indexed8), colourPalette(3, 1, QImage::Format_Indexed8);
+    greyPalette.setColorTable({qRgb(0, 0, 0), qRgba(90, 90, 90, 128), qRgb(250, 250, 250)});
+    colourPalette.setColorTable({qRgb(0, 0, 0), qRgb(90, 90, 91), qRgb(250, 250, 250)});
+    for (int x = 0; x < 3; ++x) greyPalette.setPixel(x, 0, static_cast<uint>(x)), colourPalette.setPixel(x, 0, static_cast<uint>(x));
+    QImage greyAlpha = grey.convertToFormat(QImage::Format_ARGB32);
+    greyAlpha.setPixel(0, 0, qRgba(10, 10, 10, 100));
+    test::TiffPageOptions bilevel;
+    bilevel.image = grey;
+    bilevel.form = test::TiffPageOptions::BlackAndWhite;
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool grey;
+    } cases[] = {
+        {"8-bit grey PNG", Png(grey), true},
+        {"16-bit grey PNG", Png(grey.convertToFormat(QImage::Format_Grayscale16)), true},
+        {"grey palette PNG", Png(greyPalette), true},
+        {"grey BMP", test::MakeGreyBmp(grey), true},
+        {"1-bit TIFF", test::MakeTiffPages({bilevel}), true},
+        {"grey GIF", test::MakeGif(2, 2, {qRgb(0, 0, 0), qRgb(77, 77, 77)}, {{0, 1, 1, 0}}), true},
+        {"colour palette PNG", Png(colourPalette), false},
+        {"grey with alpha PNG", Png(greyAlpha), false},
+        {"RGB PNG", Png(PatternImage(4, 4)), false},
+        {"grey JPEG", test::MakeJpeg([] { test::JpegOptions o; o.components = 1; return o; }()), true},
+    };
+    for (const Case& c : cases) {
+        DecodedImage image;
+        ASSERT_TRUE(DecodeImage(c.bytes, image)) << c.name;
+        EXPECT_EQ(image.IsGrey(), c.grey) << c.name;
+        if (!c.grey) continue;
+        const QImage rgb = Rows(image);
+        std::vector<std::uint8_t> row(static_cast<std::size_t>(image.Width()));
+        for (int y = 0; y < image.Height(); ++y) {
+            image.WhiteGreyRow(y, row.data());
+            for (int x = 0; x < image.Width(); ++x) {
+                ASSERT_EQ(rgb.pixel(x, y), qRgb(row[x], row[x], row[x])) << c.name << " at " << x << "," << y;
+            }
+        }
+    }
+    DecodedImage palette;
+    ASSERT_TRUE(DecodeImage(Png(greyPalette), palette));
+    std::uint8_t row[3];
+    palette.WhiteGreyRow(0, row);
+    EXPECT_EQ(row[1], 172) << "half-transparent 90 over white: (90 * 128 + 255 * 127) / 255";
 }
 
 TEST(ImageDecoderTest, RefusesDamagedFilesAndAbsurdSizesQuickly) {

@@ -10,6 +10,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -150,12 +151,17 @@ std::string MakeJpeg(const JpegOptions& options) {
     c.X_density = static_cast<UINT16>(options.xDensity);
     c.Y_density = static_cast<UINT16>(options.yDensity);
     if (options.progressive) jpeg_simple_progression(&c);
+    c.restart_interval = static_cast<unsigned int>(options.restartInterval);
     if (options.arithmetic) c.arith_code = TRUE;
     jpeg_start_compress(&c, TRUE);
     if (!options.exif.empty()) {
         std::string app1 = std::string("Exif\0\0", 6) + options.exif;
         jpeg_write_marker(&c, JPEG_APP0 + 1, reinterpret_cast<const JOCTET*>(app1.data()),
                           static_cast<unsigned>(app1.size()));
+    }
+    for (const std::string& app2 : options.app2) {
+        jpeg_write_marker(&c, JPEG_APP0 + 2, reinterpret_cast<const JOCTET*>(app2.data()),
+                          static_cast<unsigned>(app2.size()));
     }
     QImage pattern = PatternImage(options.width, options.height);
     std::vector<unsigned char> row(static_cast<std::size_t>(options.width * options.components));
@@ -269,6 +275,133 @@ std::string MakeExif(bool be, std::uint32_t xNum, std::uint32_t xDen, std::uint3
     return t;
 }
 
+std::string MakeExifOrientation(bool be, int orientation) {
+    std::string t = be ? std::string("MM\0*", 4) : std::string("II*\0", 4);
+    AppendU32(t, be, 8);
+    AppendU16(t, be, 1);
+    AppendU16(t, be, 0x0112);
+    AppendU16(t, be, 3);
+    AppendU32(t, be, 1);
+    AppendU16(t, be, static_cast<std::uint32_t>(orientation));
+    AppendU16(t, be, 0);
+    AppendU32(t, be, 0);  // no next directory
+    return t;
+}
+
+namespace {
+
+void AppendS15Fixed16(std::string& s, double v) {
+    AppendU32BE(s, static_cast<std::uint32_t>(static_cast<std::int32_t>(std::lround(v * 65536))));
+}
+
+std::string XyzTag(double x, double y, double z) {
+    std::string t = "XYZ " + std::string(4, '\0');
+    AppendS15Fixed16(t, x);
+    AppendS15Fixed16(t, y);
+    AppendS15Fixed16(t, z);
+    return t;
+}
+
+// A one-record multi-localised text in English.
+std::string TextTag(std::string_view text) {
+    std::string t = "mluc" + std::string(4, '\0');
+    AppendU32BE(t, 1);
+    AppendU32BE(t, 12);
+    t += "enUS";
+    AppendU32BE(t, static_cast<std::uint32_t>(2 * text.size()));
+    AppendU32BE(t, 28);
+    for (char ch : text) t += std::string{'\0', ch};
+    return t;
+}
+
+// The parametric curve of sRGB, or a plain gamma.
+std::string CurveTag(bool srgb) {
+    std::string t = "para" + std::string(4, '\0');
+    if (!srgb) {
+        t += std::string("\0\0\0\0", 4);
+        AppendS15Fixed16(t, 2.2);
+        return t;
+    }
+    t += std::string("\0\3\0\0", 4);
+    for (double v : {2.4, 1 / 1.055, 0.055 / 1.055, 1 / 12.92, 0.04045}) AppendS15Fixed16(t, v);
+    return t;
+}
+
+// A version 4 display profile with the given tags (data padded to 4 bytes).
+std::string IccProfile(std::string_view colourSpace, const std::vector<std::pair<std::string, std::string>>& tags) {
+    std::string header(128, '\0');
+    header.replace(8, 4, std::string("\x04\x30\0\0", 4));
+    header.replace(12, 4, "mntr");
+    header.replace(16, 4, colourSpace);
+    header.replace(20, 4, "XYZ ");
+    header.replace(24, 12, std::string("\x07\xE8\0\1\0\1\0\0\0\0\0\0", 12));
+    header.replace(36, 4, "acsp");
+    std::string d50;
+    AppendS15Fixed16(d50, 0.9642);
+    AppendS15Fixed16(d50, 1.0);
+    AppendS15Fixed16(d50, 0.8249);
+    header.replace(68, 12, d50);
+    std::string table, data;
+    AppendU32BE(table, static_cast<std::uint32_t>(tags.size()));
+    const std::size_t dataStart = 128 + 4 + 12 * tags.size();
+    for (const auto& [signature, body] : tags) {
+        table += signature;
+        AppendU32BE(table, static_cast<std::uint32_t>(dataStart + data.size()));
+        AppendU32BE(table, static_cast<std::uint32_t>(body.size()));
+        data += body;
+        data.resize((data.size() + 3) / 4 * 4, '\0');
+    }
+    std::string profile = header + table + data;
+    std::string size;
+    AppendU32BE(size, static_cast<std::uint32_t>(profile.size()));
+    profile.replace(0, 4, size);
+    return profile;
+}
+
+}  // namespace
+
+std::string DisplayP3Profile() {
+    const std::string curve = CurveTag(true);
+    return IccProfile("RGB ", {{"desc", TextTag("Display P3")},
+                               {"cprt", TextTag("No copyright, use freely")},
+                               {"wtpt", XyzTag(0.9642, 1.0, 0.8249)},
+                               {"rXYZ", XyzTag(0.515121, 0.241196, -0.001053)},
+                               {"gXYZ", XyzTag(0.291977, 0.692245, 0.041885)},
+                               {"bXYZ", XyzTag(0.157104, 0.066574, 0.784073)},
+                               {"rTRC", curve},
+                               {"gTRC", curve},
+                               {"bTRC", curve}});
+}
+
+std::string GreyProfile() {
+    return IccProfile("GRAY", {{"desc", TextTag("Grey 2.2")},
+                               {"cprt", TextTag("No copyright, use freely")},
+                               {"wtpt", XyzTag(0.9642, 1.0, 0.8249)},
+                               {"kTRC", CurveTag(false)}});
+}
+
+std::vector<std::string> IccApp2Payloads(std::string_view profile, std::size_t pieceSize) {
+    const std::size_t count = (profile.size() + pieceSize - 1) / pieceSize;
+    std::vector<std::string> payloads;
+    for (std::size_t k = 0; k < count; ++k) {
+        std::string p("ICC_PROFILE\0", 12);
+        p.push_back(static_cast<char>(k + 1));
+        p.push_back(static_cast<char>(count));
+        p += profile.substr(k * pieceSize, pieceSize);
+        payloads.push_back(p);
+    }
+    return payloads;
+}
+
+std::string IccpChunkData(std::string_view profile) {
+    uLongf size = compressBound(profile.size());
+    std::string zlib(size, '\0');
+    compress(reinterpret_cast<Bytef*>(zlib.data()), &size, reinterpret_cast<const Bytef*>(profile.data()),
+             profile.size());
+    zlib.resize(size);
+    return std::string("ICC Profile\0\0", 13) + zlib;
+}
+
 std::string ReplacePngChunk(std::string_view png, std::string_view type, const std::string* data) {
     std::string out(png.substr(0, 8));
     for (std::size_t at = 8; at + 12 <= png.size();) {
@@ -343,6 +476,34 @@ std::string MakeBmp(const QImage& image, std::int32_t ppmX, std::int32_t ppmY) {
     return b;
 }
 
+std::string MakeGreyBmp(const QImage& image) {
+    const int w = image.width(), h = image.height();
+    const int stride = (w + 3) / 4 * 4;
+    std::string b = "BM";
+    AppendU32LE(b, static_cast<std::uint32_t>(54 + 1024 + stride * h));
+    AppendU32LE(b, 0);
+    AppendU32LE(b, 54 + 1024);
+    AppendU32LE(b, 40);
+    AppendU32LE(b, static_cast<std::uint32_t>(w));
+    AppendU32LE(b, static_cast<std::uint32_t>(h));
+    AppendU16LE(b, 1);
+    AppendU16LE(b, 8);
+    AppendU32LE(b, 0);
+    AppendU32LE(b, static_cast<std::uint32_t>(stride * h));
+    AppendU32LE(b, 0);
+    AppendU32LE(b, 0);
+    AppendU32LE(b, 256);
+    AppendU32LE(b, 0);
+    for (int k = 0; k < 256; ++k) b += std::string{static_cast<char>(k), static_cast<char>(k), static_cast<char>(k), 0};
+    for (int y = h - 1; y >= 0; --y) {  // bottom-up rows of palette indices
+        std::string row;
+        for (int x = 0; x < w; ++x) row.push_back(static_cast<char>(qGray(image.pixel(x, y))));
+        row.resize(static_cast<std::size_t>(stride), '\0');
+        b += row;
+    }
+    return b;
+}
+
 std::string MakeGif(int width, int height, const std::vector<QRgb>& palette,
                     const std::vector<std::vector<std::uint8_t>>& frames, int transparentIndex) {
     std::string g = "GIF89a";
@@ -383,29 +544,86 @@ std::string MakeGif(int width, int height, const std::vector<QRgb>& palette,
 }
 
 std::string MakeTiff(const std::vector<QImage>& pages, float xRes, float yRes, int unit) {
+    std::vector<TiffPageOptions> options;
+    for (const QImage& page : pages) {
+        TiffPageOptions o;
+        o.image = page;
+        o.xRes = xRes;
+        o.yRes = yRes;
+        o.unit = unit;
+        options.push_back(o);
+    }
+    return MakeTiffPages(options);
+}
+
+namespace {
+
+// The samples of one row in the page's form.
+std::vector<std::uint8_t> TiffRow(const TiffPageOptions& page, int y) {
+    const QImage& image = page.image;
+    std::vector<std::uint8_t> row;
+    if (page.form == TiffPageOptions::BlackAndWhite) {
+        row.assign(static_cast<std::size_t>((image.width() + 7) / 8), 0);
+        for (int x = 0; x < image.width(); ++x) {
+            if (qGray(image.pixel(x, y)) >= 128) row[static_cast<std::size_t>(x / 8)] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+        }
+        return row;
+    }
+    for (int x = 0; x < image.width(); ++x) {
+        QRgb p = image.pixel(x, y);
+        if (page.form == TiffPageOptions::Grey) {
+            row.push_back(static_cast<std::uint8_t>(qGray(p)));
+        } else {
+            row.push_back(static_cast<std::uint8_t>(qRed(p)));
+            row.push_back(static_cast<std::uint8_t>(qGreen(p)));
+            row.push_back(static_cast<std::uint8_t>(qBlue(p)));
+        }
+    }
+    return row;
+}
+
+std::string TempFileName() {
     std::string path = ToUtf8(TempFolderPath()) + "quillet-tiff-XXXXXX";
     int fd = ::mkstemp(path.data());
     if (fd < 0) throw std::runtime_error("mkstemp");
     ::close(fd);
+    return path;
+}
+
+}  // namespace
+
+std::string MakeTiffPages(const std::vector<TiffPageOptions>& pages) {
+    const std::string path = TempFileName();
     TIFF* tif = TIFFOpen(path.c_str(), "w");
     if (!tif) throw std::runtime_error("TIFFOpen");
-    for (const QImage& page : pages) {
-        QImage rgb = page.convertToFormat(QImage::Format_RGB888);
-        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, static_cast<std::uint32_t>(rgb.width()));
-        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, static_cast<std::uint32_t>(rgb.height()));
-        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
-        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
-        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    for (const TiffPageOptions& page : pages) {
+        const auto w = static_cast<std::uint32_t>(page.image.width());
+        const auto h = static_cast<std::uint32_t>(page.image.height());
+        const bool rgb = page.form == TiffPageOptions::Rgb;
+        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, w);
+        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, h);
+        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, rgb ? 3 : 1);
+        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, page.form == TiffPageOptions::BlackAndWhite ? 1 : 8);
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, rgb ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK);
         TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, static_cast<std::uint32_t>(rgb.height()));
-        if (xRes > 0) TIFFSetField(tif, TIFFTAG_XRESOLUTION, xRes);
-        if (yRes > 0) TIFFSetField(tif, TIFFTAG_YRESOLUTION, yRes);
-        TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, static_cast<std::uint16_t>(unit));
-        if (pages.size() > 1) {
+        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, h);
+        TIFFSetField(tif, TIFFTAG_COMPRESSION, page.deflate ? COMPRESSION_ADOBE_DEFLATE : COMPRESSION_NONE);
+        if (page.xRes > 0) TIFFSetField(tif, TIFFTAG_XRESOLUTION, page.xRes);
+        if (page.yRes > 0) TIFFSetField(tif, TIFFTAG_YRESOLUTION, page.yRes);
+        TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, static_cast<std::uint16_t>(page.unit));
+        if (page.orientation) TIFFSetField(tif, TIFFTAG_ORIENTATION, static_cast<std::uint16_t>(page.orientation));
+        if (!page.iccProfile.empty()) {
+            TIFFSetField(tif, TIFFTAG_ICCPROFILE, static_cast<std::uint32_t>(page.iccProfile.size()),
+                         page.iccProfile.data());
+        }
+        if (page.reducedResolution) {
+            TIFFSetField(tif, TIFFTAG_SUBFILETYPE, FILETYPE_REDUCEDIMAGE);
+        } else if (pages.size() > 1) {
             TIFFSetField(tif, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
         }
-        for (int y = 0; y < rgb.height(); ++y) {
-            TIFFWriteScanline(tif, const_cast<uchar*>(rgb.constScanLine(y)), static_cast<std::uint32_t>(y), 0);
+        for (std::uint32_t y = 0; y < h; ++y) {
+            std::vector<std::uint8_t> row = TiffRow(page, static_cast<int>(y));
+            TIFFWriteScanline(tif, row.data(), y, 0);
         }
         TIFFWriteDirectory(tif);
     }
@@ -414,6 +632,33 @@ std::string MakeTiff(const std::vector<QImage>& pages, float xRes, float yRes, i
     ReadWholeFile(FromUtf8(path), bytes);
     ::unlink(path.c_str());
     return bytes;
+}
+
+void DamageTiffPageData(std::string& tiff, int directory) {
+    const std::string path = TempFileName();
+    WriteFileReplacing(FromUtf8(path), tiff);
+    TIFF* tif = TIFFOpen(path.c_str(), "r");
+    std::uint64_t* offsets = nullptr;
+    std::uint64_t* counts = nullptr;
+    bool found = tif && TIFFSetDirectory(tif, static_cast<tdir_t>(directory)) &&
+                 TIFFGetField(tif, TIFFTAG_STRIPOFFSETS, &offsets) && TIFFGetField(tif, TIFFTAG_STRIPBYTECOUNTS, &counts);
+    const std::uint64_t at = found ? offsets[0] : 0, count = found ? counts[0] : 0;
+    if (tif) TIFFClose(tif);
+    ::unlink(path.c_str());
+    if (!found || at + count > tiff.size()) throw std::runtime_error("no strip to damage");
+    for (std::uint64_t k = 0; k < count; ++k) tiff[at + k] = static_cast<char>(0xA5 ^ k);
+}
+
+std::size_t TiffDirectoryOffset(const std::string& tiff, int directory) {
+    const std::string path = TempFileName();
+    WriteFileReplacing(FromUtf8(path), tiff);
+    TIFF* tif = TIFFOpen(path.c_str(), "r");
+    bool found = tif && TIFFSetDirectory(tif, static_cast<tdir_t>(directory));
+    const std::uint64_t offset = found ? TIFFCurrentDirOffset(tif) : 0;
+    if (tif) TIFFClose(tif);
+    ::unlink(path.c_str());
+    if (!found) throw std::runtime_error("no such directory");
+    return static_cast<std::size_t>(offset);
 }
 
 TempFolder::TempFolder() : path_(MakePrivateFolder(TempFolderPath(), u"quillet-image-test-")) {

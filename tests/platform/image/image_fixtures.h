@@ -31,6 +31,8 @@ struct JpegOptions {
     int xDensity = 1;
     int yDensity = 1;
     std::string exif;          // APP1 payload after "Exif\0\0"; empty for none
+    std::vector<std::string> app2;  // APP2 payloads, written in this order
+    int restartInterval = 0;   // MCUs between restart markers; 0 for none
 };
 
 // A JPEG of PatternImage(width, height) (for CMYK: the pattern in the
@@ -49,6 +51,20 @@ void PatchJpegFrame(std::string& jpeg, int marker, int precision = -1, int lines
 std::string MakeExif(bool bigEndian, std::uint32_t xNum, std::uint32_t xDen, std::uint32_t yNum,
                      std::uint32_t yDen, int unit);
 
+// The TIFF structure of an EXIF segment whose first directory holds only
+// Orientation (as SHORT) with `orientation`.
+std::string MakeExifOrientation(bool bigEndian, int orientation);
+
+// An ICC profile of the Display P3 colour space (version 4, matrix and
+// parametric curves), and one of grey with a gamma of 2.2.
+std::string DisplayP3Profile();
+std::string GreyProfile();
+// The APP2 payloads that carry `profile` in pieces of at most `pieceSize`
+// bytes, in sequence order.
+std::vector<std::string> IccApp2Payloads(std::string_view profile, std::size_t pieceSize = 65519);
+// The data of a PNG iCCP chunk holding `profile`.
+std::string IccpChunkData(std::string_view profile);
+
 // Removes every chunk of `type` and, when `data` is given, inserts one such
 // chunk right after IHDR (with a correct checksum).
 std::string ReplacePngChunk(std::string_view png, std::string_view type, const std::string* data);
@@ -65,6 +81,9 @@ std::string AssemblePng(std::uint32_t width, std::uint32_t height, int bitDepth,
 
 // A 24-bit BMP with the given pixels per metre.
 std::string MakeBmp(const QImage& image, std::int32_t ppmX, std::int32_t ppmY);
+// An 8-bit BMP with a palette of the 256 greys, each pixel the grey of the
+// image's pixel.
+std::string MakeGreyBmp(const QImage& image);
 
 // A GIF of one or more frames of width x height palette indices.
 std::string MakeGif(int width, int height, const std::vector<QRgb>& palette,
@@ -73,6 +92,24 @@ std::string MakeGif(int width, int height, const std::vector<QRgb>& palette,
 // A TIFF with one page per image, each with the given resolution tags
 // (unit 1 none, 2 inch, 3 cm; resolution 0 leaves the tags out).
 std::string MakeTiff(const std::vector<QImage>& pages, float xRes, float yRes, int unit);
+
+struct TiffPageOptions {
+    QImage image;
+    float xRes = 0;  // 0 leaves the tag out
+    float yRes = 0;
+    int unit = 2;
+    int orientation = 0;  // 0 leaves the tag out
+    enum Form { Rgb, Grey, BlackAndWhite } form = Rgb;  // samples: RGB, 8-bit grey, 1 bit
+    bool deflate = false;
+    std::string iccProfile;
+    bool reducedResolution = false;  // marked as a thumbnail of the page before
+};
+std::string MakeTiffPages(const std::vector<TiffPageOptions>& pages);
+// Overwrites the image data of directory `directory` with bytes that do not
+// decompress (the page must be deflate-compressed).
+void DamageTiffPageData(std::string& tiff, int directory);
+// Where directory `directory` of the TIFF begins.
+std::size_t TiffDirectoryOffset(const std::string& tiff, int directory);
 
 // A private folder under the temporary folder, removed with everything in it.
 class TempFolder {

@@ -55,7 +55,25 @@ TEST(PngWriterTest, WritesTruecolourRowsThatDecodersReadBackExactly) {
     EXPECT_EQ(data.width, 37u);
     EXPECT_EQ(data.height, 23u);
     EXPECT_FALSE(data.transparency);
-    EXPECT_TRUE(CheckRgb8Rows(data.data, 37, 23));
+    EXPECT_TRUE(CheckPngRows(data.data, 37, 23, 3));
+}
+
+TEST(PngWriterTest, WritesGreyRowsThatDecodersReadBackExactly) {
+    const QImage grey = PatternImage(19, 7, QImage::Format_Grayscale8);
+    std::string png;
+    ASSERT_TRUE(WritePng(19, 7, 1,
+                         [&](int y, std::uint8_t* row) { std::copy(grey.constScanLine(y), grey.constScanLine(y) + 19, row); },
+                         png));
+    QImage decoded;
+    ASSERT_TRUE(decoded.loadFromData(reinterpret_cast<const uchar*>(png.data()), static_cast<int>(png.size()), "PNG"));
+    EXPECT_EQ(decoded.format(), QImage::Format_Grayscale8);
+    EXPECT_EQ(test::MaxChannelDifference(decoded, grey), 0);
+    PngImageData data;
+    ASSERT_TRUE(CollectPngImageData(png, data));
+    EXPECT_EQ(FlateColours(data), 1);
+    EXPECT_TRUE(CheckPngRows(data.data, 19, 7, 1));
+    EXPECT_FALSE(CheckPngRows(data.data, 19, 7, 3));
+    EXPECT_FALSE(WritePng(19, 7, 2, [](int, std::uint8_t*) {}, png));
 }
 
 TEST(PngWriterTest, RefusesEmptySizes) {
@@ -116,17 +134,21 @@ TEST(PngChunksTest, WalkFailuresAndFormChecks) {
     struct FormCase {
         const char* name;
         std::string png;
-        bool rgb8;
+        int colours;
     } cases[] = {
-        {"16-bit", AssemblePng(4, 3, 16, 2, zlib), false},
-        {"palette", AssemblePng(4, 3, 8, 3, zlib), false},
-        {"interlaced", AssemblePng(4, 3, 8, 2, zlib, 1), false},
-        {"no data", AssemblePng(4, 3, 8, 2, ""), false},
-        {"8-bit truecolour", good, true},
+        {"16-bit", AssemblePng(4, 3, 16, 2, zlib), 0},
+        {"palette", AssemblePng(4, 3, 8, 3, zlib), 0},
+        {"interlaced", AssemblePng(4, 3, 8, 2, zlib, 1), 0},
+        {"no data", AssemblePng(4, 3, 8, 2, ""), 0},
+        {"grey with alpha", AssemblePng(4, 3, 8, 4, zlib), 0},
+        {"4-bit grey", AssemblePng(4, 3, 4, 0, zlib), 0},
+        {"8-bit grey", AssemblePng(4, 3, 8, 0, zlib), 1},
+        {"8-bit truecolour", good, 3},
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(CollectPngImageData(c.png, data)) << c.name;
-        EXPECT_EQ(IsRgb8NonInterlaced(data), c.rgb8) << c.name;
+        EXPECT_EQ(FlateColours(data), c.colours) << c.name;
+        EXPECT_EQ(IsRgb8NonInterlaced(data), c.colours == 3) << c.name;
     }
 
     const std::string trns = std::string(6, '\0');
@@ -150,11 +172,11 @@ TEST(PngChunksTest, RowCheckInflatesAndCountsExactly) {
         {"truncated stream", Zlib(RawRows(4, 3, 'a')).substr(0, 8), false},
         {"not zlib", "garbage data here", false},
     };
-    for (const auto& c : cases) EXPECT_EQ(CheckRgb8Rows(c.zlib, 4, 3), c.ok) << c.name;
+    for (const auto& c : cases) EXPECT_EQ(CheckPngRows(c.zlib, 4, 3, 3), c.ok) << c.name;
 
     std::string damaged = Zlib(RawRows(4, 3, 'a'));
     damaged[damaged.size() - 1] ^= 1;  // the Adler-32 checksum
-    EXPECT_FALSE(CheckRgb8Rows(damaged, 4, 3));
+    EXPECT_FALSE(CheckPngRows(damaged, 4, 3, 3));
 }
 
 }  // namespace

@@ -1,0 +1,31 @@
+#pragma once
+// What an image file says about showing its pixels, read from its headers by
+// our own code: the pages it holds, and for each its resolution, orientation
+// and colour profile; for a JPEG also whether it is complete.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/image/image_resolution.h"
+
+namespace quillet {
+
+struct ImagePageInfo {
+    int index = 0;               // the page to ask the decoder for
+    ImageResolution resolution;  // as ReadImageResolution reads it
+    int orientation = 1;         // EXIF orientation 1 to 8 (image_orientation.h)
+    std::string iccProfile;      // as stored, not yet checked; empty when none
+};
+
+struct ImageMetadata {
+    // One entry per page: several only for a multi-page TIFF. Never empty.
+    std::vector<ImagePageInfo> pages;
+    // TIFF: a damaged directory follows the last page listed.
+    bool damagedAfterLastPage = false;
+    // JPEG: the file ends before its end-of-image marker.
+    bool truncated = false;
+};
+
+ImageMetadata ReadImageMetadata(std::string_view bytes);
+
+}  // namespace quillet
