@@ -5,25 +5,12 @@
 #include "filelist/file_kind.h"
 
 namespace quillet {
-namespace {
-
-// The converters still answer with a flag and a text; this folds them into
-// one result.
-template <class Converter>
-ConvertResult Run(Converter convert, const std::u16string& input, const std::u16string& output) {
-    ConvertResult result;
-    result.ok = convert(input, output, result.errorText);
-    if (result.ok) result.errorText.clear();
-    return result;
-}
-
-}  // namespace
 
 ConvertResult ConvertFile(const std::u16string& input, const std::u16string& output,
                           const CancelToken& cancel) {
     switch (FileKindOf(input)) {
         case FileKind::Image:
-            return Run(ImageToPdf, input, output);
+            return ImageToPdf(input, output);
         case FileKind::Word:
             return OfficeToPdf(OfficeKind::Word, input, output, cancel);
         case FileKind::PowerPoint:

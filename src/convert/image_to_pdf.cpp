@@ -79,13 +79,11 @@ bool FlattenPages(std::string& bytes, const ImageMetadata& metadata, std::vector
     return true;
 }
 
-ImageConversion Failure(const char16_t* text) { return {false, text, {}}; }
-
-ImageConversion Convert(const std::u16string& input, const std::u16string& output) {
+ConvertResult Convert(const std::u16string& input, const std::u16string& output) {
     std::string bytes;
-    if (ReadWholeFile(input, bytes) != ReadStatus::Ok) return Failure(kCannotDecode);
+    if (ReadWholeFile(input, bytes) != ReadStatus::Ok) return ConvertResult::Failure(kCannotDecode);
     const ImageMetadata metadata = ReadImageMetadata(bytes);
-    ImageConversion result{true, {}, {}};
+    ConvertResult result = ConvertResult::Success();
     if (metadata.truncated) result.note = kTruncatedJpeg;
 
     // A JPEG's size comes from its header, so the passthrough decodes no
@@ -99,8 +97,8 @@ ImageConversion Convert(const std::u16string& input, const std::u16string& outpu
 
     std::vector<FlatImageData> flats;
     int damagedPage = 0;
-    if (!FlattenPages(bytes, metadata, flats, damagedPage)) return Failure(kConversionFailed);
-    if (flats.empty()) return Failure(kCannotDecode);  // not even the first page
+    if (!FlattenPages(bytes, metadata, flats, damagedPage)) return ConvertResult::Failure(kConversionFailed);
+    if (flats.empty()) return ConvertResult::Failure(kCannotDecode);  // not even the first page
     if (damagedPage > 0) result.note = FormatText(kDamagedPage, {damagedPage, damagedPage - 1});
 
     std::vector<SingleImage> images;
@@ -110,24 +108,18 @@ ImageConversion Convert(const std::u16string& input, const std::u16string& outpu
         image.encoding = ImageEncoding::Flate;
         images.push_back(image);
     }
-    if (!WriteImagePdf(output, images)) return Failure(kConversionFailed);
+    if (!WriteImagePdf(output, images)) return ConvertResult::Failure(kConversionFailed);
     return result;
 }
 
 }  // namespace
 
-ImageConversion ConvertImage(const std::u16string& input, const std::u16string& output) {
+ConvertResult ImageToPdf(const std::u16string& input, const std::u16string& output) {
     try {
         return Convert(input, output);
     } catch (const std::bad_alloc&) {
-        return Failure(kConversionFailed);
+        return ConvertResult::Failure(kConversionFailed);
     }
-}
-
-bool ImageToPdf(const std::u16string& input, const std::u16string& output, std::u16string& errorText) {
-    ImageConversion result = ConvertImage(input, output);
-    if (!result.ok) errorText = result.errorText;
-    return result.ok;
 }
 
 }  // namespace quillet

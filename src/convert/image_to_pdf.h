@@ -4,21 +4,12 @@
 // and in the colours of the image's colour profile.
 #include <string>
 
+#include "convert/convert_result.h"
+
 namespace quillet {
 
-struct ImageConversion {
-    bool ok = false;
-    std::u16string errorText;  // why it failed; empty on success
-    // A remark for the job's summary on success: a damaged TIFF page that
-    // ended the document early, or a JPEG cut short.
-    std::u16string note;
-};
-
-ImageConversion ConvertImage(const std::u16string& input, const std::u16string& output);
-
-// The same with the converters' common interface: false and `errorText` set
-// on failure, `errorText` left alone on success.
-bool ImageToPdf(const std::u16string& input, const std::u16string& output,
-                std::u16string& errorText);
+// On success the note may name a damaged TIFF page that ended the document
+// early, or a JPEG cut short.
+ConvertResult ImageToPdf(const std::u16string& input, const std::u16string& output);
 
 }  // namespace quillet

@@ -34,6 +34,10 @@ const JobItem* ConvertOne(const std::u16string& input, int position, const std::
             ConvertResult result = ConvertFile(input, target, cancel);
             ok = result.ok;
             error = std::move(result.errorText);
+            if (ok && !result.note.empty()) {
+                ++state.noteCount;
+                state.noteText += name + u"  (" + result.note + u")\n";
+            }
         }
         state.tempFiles.push_back(target);
     }
@@ -86,6 +90,8 @@ void RunJob(const ConvertJob& job, const std::u16string& jobFolder, JobState& st
             RunMergeStep(state, job.mergeName, job.outputPath, reporter, cancel);
         else
             DescribePublished(state);
+        if (state.noteCount > 0)
+            state.message += FormatText(u"\n\n提示 %d 个：\n%s", {state.noteCount, state.noteText});
     } catch (...) {
         // Nothing here is meant to throw; should it, the job still ends
         // with a summary so that its front end leaves the busy state.

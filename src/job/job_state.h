@@ -19,6 +19,8 @@ struct JobState {
     std::vector<std::u16string> tempFiles;  // every temporary result, deleted at the end
     int failCount = 0;
     std::u16string failureText;  // one line per failed input or failed placement
+    int noteCount = 0;
+    std::u16string noteText;     // one line per input converted with a remark
 
     // Without merging: results placed beside their sources so far.
     int publishedCount = 0;

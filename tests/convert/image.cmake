@@ -10,3 +10,12 @@ quillet_add_gtest(test_convert_image
   LIBS quillet_convert quillet_filelist quillet_platform_image quillet_image_fixtures quillet_test_support
   LABELS convert)
 target_include_directories(test_convert_image PRIVATE ${CMAKE_CURRENT_LIST_DIR}/image)
+
+# Images through the whole job: merging and the summary's remarks.
+quillet_add_gtest(test_convert_image_job
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/image/pdf_inspect.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/image/image_job_test.cpp
+  LIBS quillet_job quillet_image_fixtures quillet_test_support
+  LABELS convert)
+target_include_directories(test_convert_image_job PRIVATE ${CMAKE_CURRENT_LIST_DIR}/image)

@@ -74,7 +74,7 @@ protected:
     }
 
     struct Result {
-        ImageConversion conversion;
+        ConvertResult conversion;
         std::u16string input;
         std::u16string output;
         std::string pdf;
@@ -84,7 +84,7 @@ protected:
         Result r;
         r.input = folder.Write(name, bytes);
         r.output = folder.File(name + u".pdf");
-        r.conversion = ConvertImage(r.input, r.output);
+        r.conversion = ImageToPdf(r.input, r.output);
         r.pdf = test::ReadBytes(r.output);
         return r;
     }

@@ -20,7 +20,6 @@ using test::JpegOptions;
 using test::MakeJpeg;
 using test::PatternImage;
 
-constexpr char16_t kUntouched[] = u"untouched";
 constexpr char16_t kCannotDecode[] = u"无法解码图片";
 constexpr char16_t kConversionFailed[] = u"图片转PDF失败";
 
@@ -67,9 +66,10 @@ protected:
     }
     Result ConvertPath(const std::u16string& input, const std::u16string& output) {
         Result r;
-        r.error = kUntouched;
         r.output = output;
-        r.ok = ImageToPdf(input, output, r.error);
+        ConvertResult result = ImageToPdf(input, output);
+        r.ok = result.ok;
+        r.error = result.errorText;
         r.pdf = test::ReadBytes(output);
         return r;
     }
@@ -98,7 +98,7 @@ TEST_F(ImageToPdfTest, EmbedsJpegFilesByteForByte) {
         SCOPED_TRACE(ToUtf8(c.name));
         Result r = Convert(c.name, c.bytes);
         ASSERT_TRUE(r.ok);
-        EXPECT_EQ(r.error, kUntouched);
+        EXPECT_EQ(r.error, u"");
         const std::string image = test::ObjectBody(r.pdf, 4);
         EXPECT_NE(image.find(std::string("/ColorSpace ") + c.colourSpace + " /BitsPerComponent 8 /Filter /DCTDecode"),
                   std::string::npos);
@@ -222,7 +222,7 @@ TEST_F(ImageToPdfTest, ReencodesEverythingElseToExactlyTheFlattenedPixels) {
         SCOPED_TRACE(ToUtf8(c.name));
         Result r = Convert(c.name, c.bytes);
         ASSERT_TRUE(r.ok);
-        EXPECT_EQ(r.error, kUntouched);
+        EXPECT_EQ(r.error, u"");
         EXPECT_NE(test::ObjectBody(r.pdf, 4).find("/Width 21 /Height 13 /ColorSpace /DeviceRGB /BitsPerComponent 8 "
                                                   "/Filter /FlateDecode /DecodeParms << /Predictor 15 /Columns 21 "
                                                   "/Colors 3 /BitsPerComponent 8 >>"),
