@@ -60,13 +60,27 @@ std::u16string PathJoin(std::u16string_view folder, std::u16string_view name) {
 
 bool PathExists(std::u16string_view path) { return PathPresent(path); }
 
+std::u16string FreeNameCandidate(std::u16string_view path, int n, std::size_t nameLimit) {
+    if (n <= 1) return std::u16string(path);
+    std::u16string stem = PathStem(path);
+    const std::u16string extension = PathExtension(path);
+    std::u16string name = FormatText(u"%s(%d)%s", {stem, n, extension});
+    while (nameLimit > 0 && !stem.empty() && NativePath(name).size() > nameLimit) {
+        // Whole characters only: a surrogate pair goes as one.
+        std::size_t cut = stem.size() - 1;
+        if (cut > 0 && stem[cut] >= 0xDC00 && stem[cut] <= 0xDFFF && stem[cut - 1] >= 0xD800 && stem[cut - 1] <= 0xDBFF)
+            --cut;
+        stem.resize(cut);
+        name = FormatText(u"%s(%d)%s", {stem, n, extension});
+    }
+    return PathJoin(PathParent(path), name);
+}
+
 std::u16string UniquePath(std::u16string_view path) {
     if (!PathExists(path)) return std::u16string(path);
-    std::u16string stem = PathStem(path);
-    std::u16string extension = PathExtension(path);
-    std::u16string parent = PathParent(path);
-    for (int i = 2; i <= 999; ++i) {
-        std::u16string candidate = PathJoin(parent, FormatText(u"%s(%d)%s", {stem, i, extension}));
+    const std::size_t limit = FileNameLimit(PathParent(path));
+    for (int i = 2; i <= kFreeNameCandidates; ++i) {
+        std::u16string candidate = FreeNameCandidate(path, i, limit);
         if (!PathExists(candidate)) return candidate;
     }
     return std::u16string(path);

@@ -21,6 +21,13 @@ std::u16string PathJoin(std::u16string_view folder, std::u16string_view name);
 bool PathExists(std::u16string_view path);
 std::u16string UniquePath(std::u16string_view path);
 
+// Name n (1 … 999) of the free-name search for `path`: the path itself for 1,
+// then stem + "(n)" + extension beside it. Where a numbered name would be
+// longer than `nameLimit` bytes (the file system's limit; 0 for none), the
+// stem loses whole characters from its end until it fits.
+std::u16string FreeNameCandidate(std::u16string_view path, int n, std::size_t nameLimit = 0);
+inline constexpr int kFreeNameCandidates = 999;
+
 // Every user-visible text built from a format goes through this: at most 1023
 // code units.
 inline std::u16string FormatText(std::u16string_view format,

@@ -73,7 +73,7 @@ void ConvertInputs(const ConvertJob& job, const std::u16string& jobFolder, JobSt
             continue;
         }
         const JobItem* item = ConvertOne(input, i, jobFolder, state, cancel);
-        if (item && !job.merge) PublishResult(state, *item);
+        if (item && !job.merge) PublishResult(state, *item, cancel);
     }
 }
 
@@ -83,11 +83,15 @@ void RunJob(const ConvertJob& job, const std::u16string& jobFolder, JobState& st
             JobReporter& reporter, const CancelToken& cancel) {
     WorkerSession session(jobFolder);
     try {
+        if (OutputIsAJobInput(job)) {
+            RefuseOutputThatIsAnInput(state);
+            return;
+        }
         ConvertInputs(job, jobFolder, state, reporter, cancel);
         if (state.cancelled)
             DescribeCancelled(state, job.merge);
         else if (job.merge)
-            RunMergeStep(state, job.mergeName, job.outputPath, reporter, cancel);
+            RunMergeStep(state, job, reporter, cancel);
         else
             DescribePublished(state);
         if (state.noteCount > 0)

@@ -4,8 +4,11 @@
 #include "filelist/path_helpers.h"
 #include "job/cancel_summary.h"
 #include "job/conversion_worker.h"
+#include "job/free_name.h"
 #include "pdf/merge/merge_pdfs.h"
 #include "pdf/reader/merge_log.h"
+#include "platform/files.h"
+#include "platform/output_file.h"
 
 namespace quillet {
 namespace {
@@ -22,7 +25,9 @@ void DescribeSuccess(JobState& state, const std::u16string& output, const MergeR
                                     {skipped, ListSummary(result.log)});
 }
 
-void DescribeFailure(JobState& state, MergeStatus code, const MergeResult& result) {
+// `reason`: why the file could not be written, after the code's text.
+void DescribeFailure(JobState& state, MergeStatus code, const MergeResult& result,
+                     const std::u16string& reason = {}) {
     state.statusWord = u"合并失败";
     state.mergeFailed = true;
     if (code == MergeStatus::NoPages) {
@@ -31,6 +36,7 @@ void DescribeFailure(JobState& state, MergeStatus code, const MergeResult& resul
     } else {
         state.message = FormatText(u"写出合并结果失败（错误码 %d），请检查目标目录是否可写。",
                                    {static_cast<int>(code)});
+        if (!reason.empty()) state.message += u"（" + reason + u"）";
     }
     std::u16string logSummary = ListSummary(result.log);
     if (!logSummary.empty()) state.message += u"\n\n" + logSummary;
@@ -42,25 +48,53 @@ std::u16string MergeOutputPath(const JobState& state, const std::u16string& merg
     std::u16string folder = PathParent(state.items.empty() ? std::u16string() : state.items.front().source);
     // Used as typed: a name the file system refuses makes the write fail.
     std::u16string base = mergeName.empty() ? std::u16string(u"转换结果") : mergeName;
-    return UniquePath(PathJoin(folder, base + u"_合并.pdf"));
+    return PathJoin(folder, base + u"_合并.pdf");
 }
 
-void RunMergeStep(JobState& state, const std::u16string& mergeName, const std::u16string& outputPath,
-                  JobReporter& reporter, const CancelToken& cancel) {
+bool OutputIsAJobInput(const ConvertJob& job) {
+    if (!job.merge || job.outputPath.empty()) return false;
+    for (const std::u16string& input : job.files)
+        if (input == job.outputPath || IsSameFile(input, job.outputPath)) return true;
+    return false;
+}
+
+void RefuseOutputThatIsAnInput(JobState& state) {
+    DescribeFailure(state, MergeStatus::WriteFailed, MergeResult{}, u"输出文件就是输入文件之一");
+}
+
+void RunMergeStep(JobState& state, const ConvertJob& job, JobReporter& reporter, const CancelToken& cancel) {
     reporter.PostProgress(u"正在合并PDF...");
-    std::u16string output = outputPath.empty() ? MergeOutputPath(state, mergeName) : outputPath;
+    const bool explicitOutput = !job.outputPath.empty();
+    std::u16string output = explicitOutput ? job.outputPath : MergeOutputPath(state, job.mergeName);
 
     MergeResult result;
     MergeStatus code = MergeStatus::NoPages;
     MergeOptions options;
     options.debug = MergeDebugFromEnvironment();
+    std::u16string reason;
     if (!state.items.empty()) {
         std::vector<std::u16string> paths, titles;
         for (const JobItem& item : state.items) {
             paths.push_back(item.pdfPath);
             titles.push_back(item.title);
         }
-        code = MergePdfs(paths, titles, output, result, cancel, options);
+        // Written unnamed in the target folder and named once complete: an
+        // explicit path is replaced, any other name is the first free one.
+        OutputFile file(PathParent(output));
+        code = MergePdfs(paths, titles, file, result, cancel, options);
+        if (code == MergeStatus::Ok) {
+            PlacedFile placed;
+            if (explicitOutput)
+                placed = file.PublishReplacing(output) ? PlacedFile{output} : PlacedFile{{}, file.Problem()};
+            else
+                placed = PublishUnderFreeName(file, output);
+            output = placed.path;
+            if (!placed.Ok()) {
+                code = MergeStatus::WriteFailed;
+                result.writeProblem = placed.problem;
+            }
+        }
+        reason = FileProblemText(result.writeProblem);
     }
 
     if (code == MergeStatus::Cancelled) {
@@ -70,7 +104,7 @@ void RunMergeStep(JobState& state, const std::u16string& mergeName, const std::u
     if (code == MergeStatus::Ok)
         DescribeSuccess(state, output, result);
     else
-        DescribeFailure(state, code, result);
+        DescribeFailure(state, code, result, reason);
 
     if (state.failCount > 0)
         state.message += FormatText(u"\n\n转换失败 %d 个：\n%s", {state.failCount, state.failureText});

@@ -3,18 +3,23 @@
 #include <algorithm>
 
 #include "filelist/path_helpers.h"
+#include "job/free_name.h"
 #include "platform/files.h"
 
 namespace quillet {
 
-void PublishResult(JobState& state, const JobItem& item) {
+void PublishResult(JobState& state, const JobItem& item, const CancelToken& cancel) {
     if (!item.converted) return;  // PDF inputs stay where they are
     std::u16string folder = PathParent(item.source);
-    std::u16string target = UniquePath(PathJoin(folder, item.title + u".pdf"));
     // Never replaces: when every numbered name is taken the move fails.
-    if (!MoveFileNoReplace(item.pdfPath, target)) {
+    PlacedFile placed = MoveToFreeName(item.pdfPath, PathJoin(folder, item.title + u".pdf"), cancel);
+    if (placed.cancelled) {
+        state.cancelled = true;
+        return;
+    }
+    if (!placed.Ok()) {
         ++state.failCount;
-        state.failureText += PathFileName(item.source) + u"  (写出失败)\n";
+        state.failureText += PathFileName(item.source) + u"  (" + WithFileProblem(u"写出失败", placed.problem) + u")\n";
         return;
     }
     ++state.publishedCount;

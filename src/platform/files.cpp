@@ -12,74 +12,13 @@
 #include <random>
 #include <utility>
 
+#include "platform/file_io.h"
+#include "platform/output_file.h"
 #include "platform/spill_file.h"
 #include "platform/utf.h"
 
 namespace quillet {
 namespace {
-
-// Closes a descriptor when it goes out of scope.
-struct Fd {
-    int fd = -1;
-    explicit Fd(int f) : fd(f) {}
-    ~Fd() { if (fd >= 0) ::close(fd); }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-};
-
-bool WriteAll(int fd, std::string_view bytes) {
-    const char* p = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left > (1u << 30) ? (1u << 30) : left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        if (n == 0) return false;
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-std::string FolderOf(const std::string& native) {
-    auto slash = native.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return native.substr(0, slash);
-}
-
-std::string RandomSuffix() {
-    static thread_local std::mt19937_64 rng{std::random_device{}()};
-    static const char alphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    std::string s;
-    for (int i = 0; i < 10; ++i) s.push_back(alphabet[rng() % 36]);
-    return s;
-}
-
-// Copies a file's bytes into a new file at `to` (exclusive create).
-bool CopyToNew(const std::string& from, const std::string& to) {
-    Fd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
-    if (in.fd < 0) return false;
-    Fd out(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
-    if (out.fd < 0) return false;
-    char buffer[1 << 16];
-    for (;;) {
-        ssize_t n = ::read(in.fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 || !WriteAll(out.fd, std::string_view(buffer, static_cast<std::size_t>(n)))) {
-            ::unlink(to.c_str());
-            return false;
-        }
-        if (n == 0) break;
-    }
-    if (::fsync(out.fd) != 0 && errno != EINVAL) {
-        ::unlink(to.c_str());
-        return false;
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -99,6 +38,13 @@ bool PathPresent(std::u16string_view path) {
     if (path.empty()) return false;
     struct stat st;
     return ::lstat(NativePath(path).c_str(), &st) == 0;
+}
+
+bool IsSameFile(std::u16string_view a, std::u16string_view b) {
+    struct stat sa, sb;
+    if (a.empty() || b.empty() || ::stat(NativePath(a).c_str(), &sa) != 0 || ::stat(NativePath(b).c_str(), &sb) != 0)
+        return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 std::u16string FileProblemText(FileProblem problem) {
@@ -225,9 +171,9 @@ ReadResult ReadWholeFile(std::u16string_view path, std::string& bytes, std::uint
 bool WriteNewFile(std::u16string_view path, std::string_view bytes) {
     std::string native = NativePath(path);
     if (native.empty()) return false;
-    Fd fd(::open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
-    if (fd.fd < 0) return false;
-    if (!WriteAll(fd.fd, bytes)) {
+    UniqueFd fd(::open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (fd.Get() < 0) return false;
+    if (!WriteAll(fd.Get(), bytes)) {
         ::unlink(native.c_str());
         return false;
     }
@@ -242,52 +188,27 @@ bool WriteFileReplacing(std::u16string_view path, const std::vector<FilePiece>& 
                         const CancelToken& cancel) {
     std::string native = NativePath(path);
     if (native.empty() || native.back() == '/') return false;
-    std::string folder = FolderOf(native);
-    std::string temp;
-    int raw = -1;
-    for (int attempt = 0; attempt < 20 && raw < 0; ++attempt) {
-        temp = folder + "/.quillet-" + RandomSuffix() + ".tmp";
-        raw = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-        if (raw < 0 && errno != EEXIST) return false;
-    }
-    if (raw < 0) return false;
-    // Created files get the usual 0666 minus umask, as a plain create would.
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(raw, 0666 & ~mask);
-    bool ok = true;
-    for (const FilePiece& piece : pieces)
-        ok = ok && !cancel.IsCancelled() && (piece.spill ? piece.spill->CopyTo(raw, cancel) : WriteAll(raw, piece.bytes));
-    // Only an existing file has something to lose if the new data are not on
-    // the disk yet when the rename is.
-    struct stat existing;
-    if (ok && ::lstat(native.c_str(), &existing) == 0) ok = ::fsync(raw) == 0;
-    ok = ::close(raw) == 0 && ok;
-    if (ok) ok = ::rename(temp.c_str(), native.c_str()) == 0;
-    if (!ok) ::unlink(temp.c_str());
-    return ok;
+    OutputFile file(PathFromNative(NativeFolderOf(native)));
+    return file.Open() && file.Write(pieces, cancel) && file.PublishReplacing(path);
 }
 
-bool MoveFileNoReplace(std::u16string_view from, std::u16string_view to) {
-    std::string src = NativePath(from);
-    std::string dst = NativePath(to);
-    if (src.empty() || dst.empty()) return false;
-    if (::renameat2(AT_FDCWD, src.c_str(), AT_FDCWD, dst.c_str(), RENAME_NOREPLACE) == 0) return true;
-    int err = errno;
-    if (err == EEXIST) return false;
-    if (err == EINVAL || err == ENOSYS) {
-        // The file system has no no-replace rename: a hard link fails on an existing target.
-        if (::link(src.c_str(), dst.c_str()) == 0) {
-            ::unlink(src.c_str());
-            return true;
-        }
-        err = errno;
-        if (err == EEXIST) return false;
-    }
-    if (err != EXDEV && err != EPERM && err != EINVAL && err != ENOSYS) return false;
-    if (!CopyToNew(src, dst)) return false;
-    ::unlink(src.c_str());
+bool MoveFileNoReplace(std::u16string_view from, std::u16string_view to, const CancelToken& cancel) {
+    PlaceResult moved = RenameNoReplace(from, to);
+    if (moved.status != PlaceStatus::OtherFileSystem) return moved.status == PlaceStatus::Done;
+    // Across file systems: a copy in an unnamed file beside the target, which
+    // gets the name only once it is complete.
+    InputFile source = InputFile::Open(from);
+    std::string native = NativePath(to);
+    OutputFile copy(PathFromNative(NativeFolderOf(native)));
+    if (!source.IsOpen() || !copy.Open() || !copy.CopyFrom(source.Fd(), cancel) ||
+        copy.PublishNoReplace(to).status != PlaceStatus::Done)
+        return false;
+    ::unlink(NativePath(from).c_str());
     return true;
+}
+
+bool ResetToUsualMode(std::u16string_view path) {
+    return ::chmod(NativePath(path).c_str(), 0666 & ~CurrentUmask()) == 0;
 }
 
 bool RemoveFile(std::u16string_view path) { return ::unlink(NativePath(path).c_str()) == 0; }
@@ -343,6 +264,12 @@ std::vector<FolderEntry> ListFolder(std::u16string_view folder) {
     }
     ::closedir(dir);
     return entries;
+}
+
+std::size_t FileNameLimit(std::u16string_view folder) {
+    std::string native = folder.empty() ? std::string(".") : NativePath(folder);
+    long limit = ::pathconf(native.c_str(), _PC_NAME_MAX);
+    return limit > 0 ? static_cast<std::size_t>(limit) : 255;
 }
 
 std::u16string TempFolderPath() {

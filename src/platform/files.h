@@ -24,6 +24,10 @@ EntryType GetEntryType(std::u16string_view path);
 // True when anything at all is at `path`, a dangling symbolic link included.
 bool PathPresent(std::u16string_view path);
 
+// True when both paths lead (through symbolic links) to one existing file:
+// the same device and inode.
+bool IsSameFile(std::u16string_view a, std::u16string_view b);
+
 // Why a file could not be read or written, so that a failure text can say so.
 enum class FileProblem {
     None,
@@ -99,15 +103,15 @@ ReadResult ReadWholeFile(std::u16string_view path, std::string& bytes,
                          std::uint64_t maxSize = UINT64_MAX);
 
 // Creates a new file (never an existing one, never through a symbolic link),
-// with mode 0644 minus the umask, and writes every byte. On any failure the
+// with the usual mode (0666 under the umask), and writes every byte. On any failure the
 // partly written file is removed again.
 bool WriteNewFile(std::u16string_view path, std::string_view bytes);
 
-// Writes the bytes to a fresh temporary file in the target's folder and renames
-// it onto `path`, replacing what is there. On failure nothing at `path` has
-// changed and no temporary file remains. The data are flushed to the disk
-// before the rename when a file is being replaced, so that a crash cannot
-// trade a good old file for an incomplete new one.
+// Writes the bytes to an unnamed file in the target's folder (an OutputFile)
+// and puts it at `path`, replacing what is there; a replaced file keeps its
+// mode. On failure nothing at `path` has changed and no temporary file
+// remains. The data are flushed to the disk before a file is replaced, so
+// that a crash cannot trade a good old file for an incomplete new one.
 bool WriteFileReplacing(std::u16string_view path, std::string_view bytes);
 // One part of a file given in pieces: bytes in memory, or the whole contents
 // of a spill file.
@@ -122,9 +126,15 @@ struct FilePiece {
 bool WriteFileReplacing(std::u16string_view path, const std::vector<FilePiece>& pieces,
                         const CancelToken& cancel = NeverCancelled());
 
-// Moves a file without ever replacing an existing target; works across file
-// systems by copying (then removing the source).
-bool MoveFileNoReplace(std::u16string_view from, std::u16string_view to);
+// Moves a file without ever replacing an existing target. Across file
+// systems the copy is made in an unnamed file beside the target and named
+// only once complete (then the source is removed); a set `cancel` stops the
+// copy with nothing left behind.
+bool MoveFileNoReplace(std::u16string_view from, std::u16string_view to,
+                       const CancelToken& cancel = NeverCancelled());
+
+// Gives a file the mode a newly created file gets: 0666 under the umask.
+bool ResetToUsualMode(std::u16string_view path);
 
 bool RemoveFile(std::u16string_view path);
 // Removes a folder that is empty.
@@ -139,6 +149,10 @@ struct FolderEntry {
 // The entries directly inside `folder` (without . and ..), in the order the
 // file system gives them; empty when the folder cannot be read.
 std::vector<FolderEntry> ListFolder(std::u16string_view folder);
+
+// The longest file name (in bytes) that the file system of `folder` takes;
+// 255 when it does not say.
+std::size_t FileNameLimit(std::u16string_view folder);
 
 // The user's temporary folder ($TMPDIR or /tmp), ending with a separator.
 std::u16string TempFolderPath();

@@ -3,10 +3,13 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "job/job_fixtures.h"
 #include "odd_files.h"
@@ -27,39 +30,51 @@ class CliTest : public test::ScratchFolder {
 protected:
     // Runs quillet-cli with `args` in the scratch folder; both streams go
     // through files so that neither can block the other.
-    CliRun Cli(const std::vector<std::string>& args) {
+    CliRun Cli(const std::vector<std::string>& args) { return CliTogether({args}).front(); }
+
+    // Runs several quillet-cli at the same time and waits for all of them.
+    std::vector<CliRun> CliTogether(const std::vector<std::vector<std::string>>& runs) {
         std::string binary = std::string(QUILLET_BINARY_DIR) + "/src/cli/quillet-cli";
-        std::string outFile = NativePath(root) + ".stdout", errFile = NativePath(root) + ".stderr";
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addchdir_np(&actions, NativePath(root).c_str());
-        std::vector<char*> argv{binary.data()};
-        std::vector<std::string> copy = args;
-        for (std::string& a : copy) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        CliRun run;
-        pid_t pid = -1;
-        if (::posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
+        std::vector<pid_t> pids;
+        for (std::size_t k = 0; k < runs.size(); ++k) {
+            std::string outFile = StreamFile(k, "out"), errFile = StreamFile(k, "err");
+            posix_spawn_file_actions_t actions;
+            posix_spawn_file_actions_init(&actions);
+            posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            posix_spawn_file_actions_addchdir_np(&actions, NativePath(root).c_str());
+            std::vector<char*> argv{binary.data()};
+            std::vector<std::string> copy = runs[k];
+            for (std::string& a : copy) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            pid_t pid = -1;
+            if (::posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+            posix_spawn_file_actions_destroy(&actions);
+            pids.push_back(pid);
+        }
+        std::vector<CliRun> results(runs.size());
+        for (std::size_t k = 0; k < runs.size(); ++k) {
+            if (pids[k] < 0) continue;
             int status = 0;
             // A run that hangs is killed after a generous while and fails the test.
-            for (int waited = 0; ::waitpid(pid, &status, WNOHANG) == 0; ++waited) {
+            for (int waited = 0; ::waitpid(pids[k], &status, WNOHANG) == 0; ++waited) {
                 if (waited == 120 * 20) {
                     ADD_FAILURE() << "quillet-cli hung";
-                    ::kill(pid, SIGKILL);
+                    ::kill(pids[k], SIGKILL);
                 }
                 ::usleep(50 * 1000);
             }
-            run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            results[k].exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            ReadWholeFile(PathFromNative(StreamFile(k, "out")), results[k].out);
+            ReadWholeFile(PathFromNative(StreamFile(k, "err")), results[k].err);
+            RemoveFile(PathFromNative(StreamFile(k, "out")));
+            RemoveFile(PathFromNative(StreamFile(k, "err")));
         }
-        posix_spawn_file_actions_destroy(&actions);
-        ReadWholeFile(PathFromNative(outFile), run.out);
-        ReadWholeFile(PathFromNative(errFile), run.err);
-        RemoveFile(PathFromNative(outFile));
-        RemoveFile(PathFromNative(errFile));
         EXPECT_TRUE(Names(u"tmp").empty()) << "the job left something in the temporary folder";
-        return run;
+        return results;
+    }
+    std::string StreamFile(std::size_t run, const char* stream) {
+        return NativePath(root) + ".std" + stream + std::to_string(run);
     }
     std::string N(const std::u16string& relative) { return NativePath(root + relative); }
     int Pages(const std::string& native) {
@@ -171,6 +186,81 @@ TEST_F(CliTest, AFifoInAScannedFolderFailsAndTheRestIsPublished) {
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.out, "部分转换失败\n成功：2 个\n失败：1 个\n\n失败文件：\nb.jpg  (无法解码图片（不是普通文件）)\n");
     EXPECT_EQ(Names(u"in"), (std::vector<std::string>{"a.pdf", "a.png", "b.jpg", "c.bmp", "c.pdf"}));
+}
+
+// --output naming one of the inputs, whatever its kind and however spelled,
+// is refused before anything is done, and the input stays as it was.
+TEST_F(CliTest, AnOutputThatIsAnInputIsRefused) {
+    Write(u"in/a.jpg", "JPEG bytes that are not looked at");
+    Write(u"in/b.txt", "text");
+    Write(u"in/c.docx", "PK");
+    Pdf(u"in/d.pdf", 2);
+    const std::string refused =
+        "合并失败\n写出合并结果失败（错误码 3），请检查目标目录是否可写。（输出文件就是输入文件之一）\n";
+    for (const char* name : {"a.jpg", "b.txt", "c.docx", "d.pdf"}) {
+        const std::string input = N(u"in/") + name;
+        const std::string before = Read(PathFromNative(input));
+        RemoveFile(root + u"link");
+        ASSERT_EQ(::symlink(input.c_str(), N(u"link").c_str()), 0);
+        for (const std::string& spelling : {std::string("in/") + name, input, std::string("./in/") + name,
+                                            std::string("link")}) {
+            SCOPED_TRACE(spelling);
+            auto r = Cli({"--merge", "--output", spelling, N(u"in/d.pdf"), input});
+            EXPECT_EQ(r.exitCode, 2);
+            EXPECT_EQ(r.out, refused);
+            EXPECT_EQ(r.err, "");  // refused before the first file
+            EXPECT_EQ(Read(PathFromNative(input)), before);
+        }
+    }
+    EXPECT_EQ(Names(u"in"), (std::vector<std::string>{"a.jpg", "b.txt", "c.docx", "d.pdf"}));
+}
+
+// Merges that run at the same time into one folder each get a name of their
+// own: none replaces another.
+TEST_F(CliTest, ConcurrentMergesIntoOneFolderKeepEveryResult) {
+    Pdf(u"in/a.pdf", 1);
+    Pdf(u"in/b.pdf", 2);
+    std::vector<std::vector<std::string>> runs(4, {"--merge", N(u"in/a.pdf"), N(u"in/b.pdf")});
+    std::vector<CliRun> results = CliTogether(runs);
+    std::vector<std::string> made;
+    for (const CliRun& r : results) {
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        made.push_back(r.out.substr(0, r.out.find("\n\n")));
+    }
+    std::sort(made.begin(), made.end());
+    EXPECT_EQ(made, (std::vector<std::string>{"合并完成\n已生成：\n" + N(u"in/转换结果_合并(2).pdf"),
+                                              "合并完成\n已生成：\n" + N(u"in/转换结果_合并(3).pdf"),
+                                              "合并完成\n已生成：\n" + N(u"in/转换结果_合并(4).pdf"),
+                                              "合并完成\n已生成：\n" + N(u"in/转换结果_合并.pdf")}));
+    for (const char* name : {"转换结果_合并.pdf", "转换结果_合并(2).pdf", "转换结果_合并(3).pdf", "转换结果_合并(4).pdf"})
+        EXPECT_EQ(Pages(N(u"in/") + name), 3) << name;
+    EXPECT_EQ(Names(u"in").size(), 6u);
+}
+
+TEST_F(CliTest, AReplacedOutputKeepsItsMode) {
+    Pdf(u"in/a.pdf", 1);
+    Write(u"out/private.pdf", "old");
+    ASSERT_EQ(::chmod(N(u"out/private.pdf").c_str(), 0600), 0);
+    auto r = Cli({"--merge", "--output", N(u"out/private.pdf"), N(u"in/a.pdf")});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    struct stat st;
+    ASSERT_EQ(::stat(N(u"out/private.pdf").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(Pages(N(u"out/private.pdf")), 1);
+}
+
+// A source name at the file system's limit still gets a numbered free name:
+// its stem loses whole characters until the name fits.
+TEST_F(CliTest, ALongNameConvertedTwiceGivesTwoFiles) {
+    std::u16string stem(83, u'长');  // 249 bytes: with ".png" 253, with "(2).pdf" 256
+    Write(u"in/" + stem + u".png", test::TinyPng());
+    for (int run = 0; run < 2; ++run) {
+        auto r = Cli({N(u"in/" + stem + u".png")});
+        EXPECT_EQ(r.exitCode, 0) << r.out;
+    }
+    EXPECT_EQ(Pages(N(u"in/" + stem + u".pdf")), 1);
+    EXPECT_EQ(Pages(N(u"in/" + stem.substr(1) + u"(2).pdf")), 1);
+    EXPECT_EQ(Names(u"in").size(), 3u);
 }
 
 TEST_F(CliTest, FileNamesThatAreNotUtf8Survive) {

@@ -74,6 +74,18 @@ TEST_F(MergeStepTest, ExplicitOutputPathIsUsedAsItIs) {
     EXPECT_EQ(Names(u"in"), (std::vector<std::string>{"a.pdf"}));
 }
 
+// Only an explicit output path replaces: with every numbered name taken the
+// merge fails and the files there stay as they are.
+TEST_F(MergeStepTest, EveryNameTakenIsAWriteFailure) {
+    std::u16string a = Pdf(u"out/a.pdf");
+    Write(u"out/转换结果_合并.pdf", "mine");
+    for (int i = 2; i <= 999; ++i) Write(FormatText(u"out/转换结果_合并(%d).pdf", {i}), "mine");
+    auto r = Run({a}, true);
+    EXPECT_EQ(r.done, u"合并失败\n写出合并结果失败（错误码 3），请检查目标目录是否可写。");
+    EXPECT_EQ(Read(root + u"out/转换结果_合并.pdf"), "mine");
+    EXPECT_EQ(Names(u"out").size(), 1000u);
+}
+
 TEST_F(MergeStepTest, NothingToMerge) {
     std::u16string zip = Write(u"in/x.zip", "PK");
     std::u16string readme = Write(u"in/README", "text");

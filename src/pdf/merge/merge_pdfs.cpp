@@ -9,6 +9,7 @@
 #include "pdf/merge/pdf_merger.h"
 #include "pdf/reader/pdf_document.h"
 #include "platform/files.h"
+#include "platform/output_file.h"
 
 namespace quillet {
 namespace {
@@ -64,10 +65,10 @@ std::u16string TitleFromPath(const std::u16string& path) {
 }
 
 MergeStatus MergePdfs(const std::vector<std::u16string>& inputs, const std::vector<std::u16string>& titles,
-                      const std::u16string& output, MergeResult& result, const CancelToken& cancel,
+                      OutputFile& output, MergeResult& result, const CancelToken& cancel,
                       const MergeOptions& options) {
     result = MergeResult{};
-    if (inputs.empty() || output.empty()) {
+    if (inputs.empty()) {
         result.status = MergeStatus::NoInput;
         return result.status;
     }
@@ -75,18 +76,17 @@ MergeStatus MergePdfs(const std::vector<std::u16string>& inputs, const std::vect
 
     PdfMerger merger;
     // Large output waits in a spill file beside the output, on its file system.
-    std::size_t slash = output.find_last_of(u'/');
-    merger.objects.SetSpillFolder(slash == std::u16string::npos ? std::u16string(u".")
-                                                                : output.substr(0, slash + 1));
+    merger.objects.SetSpillFolder(output.Folder().empty() ? std::u16string(u".") : output.Folder());
     const bool loaded = LoadInputs(merger, inputs, titles, cancel, log);
     if (!cancel.IsCancelled() && !loaded) {
         result.log = log.Lines();
         result.status = MergeStatus::NoPages;
         return result.status;
     }
-    if (cancel.IsCancelled() || OutputIsAnInput(output, inputs) || !WriteMergedFile(merger, output, cancel)) {
+    if (cancel.IsCancelled() || !WriteMergedFile(merger, output, cancel)) {
         result.log = log.Lines();
         result.status = cancel.IsCancelled() ? MergeStatus::Cancelled : MergeStatus::WriteFailed;
+        result.writeProblem = output.Problem();
         return result.status;
     }
     result.pageCount = static_cast<std::int32_t>(merger.kids.size());
@@ -94,6 +94,26 @@ MergeStatus MergePdfs(const std::vector<std::u16string>& inputs, const std::vect
     result.mergedFiles = std::move(merger.mergedFiles);
     result.log = log.Lines();
     result.status = MergeStatus::Ok;
+    return result.status;
+}
+
+MergeStatus MergePdfs(const std::vector<std::u16string>& inputs, const std::vector<std::u16string>& titles,
+                      const std::u16string& output, MergeResult& result, const CancelToken& cancel,
+                      const MergeOptions& options) {
+    if (inputs.empty() || output.empty()) {
+        result = MergeResult{};
+        result.status = MergeStatus::NoInput;
+        return result.status;
+    }
+    std::size_t slash = output.find_last_of(u'/');
+    OutputFile file(slash == std::u16string::npos ? std::u16string(u".") : output.substr(0, slash + 1));
+    MergeStatus status = MergePdfs(inputs, titles, file, result, cancel, options);
+    if (status == MergeStatus::Ok && (OutputIsAnInput(output, inputs) || !file.PublishReplacing(output))) {
+        result.status = MergeStatus::WriteFailed;
+        result.writeProblem = file.Problem();
+        result.pageCount = result.bookmarkCount = 0;
+        result.mergedFiles.clear();
+    }
     return result.status;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/cancel_token.h"
+#include "platform/files.h"
 
 namespace quillet {
 
@@ -23,6 +24,7 @@ struct MergeResult {
     std::int32_t bookmarkCount = 0;
     std::vector<std::u16string> mergedFiles;
     std::vector<std::u16string> log;
+    FileProblem writeProblem = FileProblem::None;  // WriteFailed: why, when the system said
 };
 
 struct MergeOptions {
@@ -31,12 +33,23 @@ struct MergeOptions {
     bool debug = false;
 };
 
+class OutputFile;
+
 // `titles` may be shorter than `inputs`; missing or empty titles come from the
-// file names. The output is written completely to a temporary file beside it
-// and renamed into place, replacing an existing file only then; an output
-// path that names one of the inputs is refused (WriteFailed), so an input is
-// never replaced. `cancel` is looked at between inputs and while the file is
-// written; once set, the merge ends with Cancelled and leaves no file.
+// file names. The merged file is written into `output`, an OutputFile not
+// opened yet, in the folder where it is to appear (large output waits in a
+// spill file there too); naming it is the caller's matter. `cancel` is looked
+// at between inputs and while the file is written; once set, the merge ends
+// with Cancelled.
+MergeStatus MergePdfs(const std::vector<std::u16string>& inputs,
+                      const std::vector<std::u16string>& titles,
+                      OutputFile& output, MergeResult& result,
+                      const CancelToken& cancel = NeverCancelled(),
+                      const MergeOptions& options = {});
+
+// The same, put at `output` once complete, replacing an existing file there
+// (which keeps its mode); an output path that names one of the inputs is
+// refused (WriteFailed), so an input is never replaced.
 MergeStatus MergePdfs(const std::vector<std::u16string>& inputs,
                       const std::vector<std::u16string>& titles,
                       const std::u16string& output, MergeResult& result,

@@ -3,6 +3,7 @@
 #include "pdf/merge/serialize_value.h"
 #include "pdf/syntax/pdf_syntax.h"
 #include "platform/files.h"
+#include "platform/output_file.h"
 
 namespace quillet {
 namespace {
@@ -124,7 +125,7 @@ std::string BuildMergedFile(PdfMerger& merger) {
     return file;
 }
 
-bool WriteMergedFile(PdfMerger& merger, const std::u16string& path, const CancelToken& cancel) {
+bool WriteMergedFile(PdfMerger& merger, OutputFile& output, const CancelToken& cancel) {
     if (merger.kids.empty()) return false;
     FileFrame frame = BuildFrame(merger);
     const SpillFile* spilled = merger.objects.Spilled();
@@ -135,7 +136,14 @@ bool WriteMergedFile(PdfMerger& merger, const std::u16string& path, const Cancel
     if (spilled) pieces.push_back(FilePiece{{}, spilled});
     for (const std::string& segment : merger.objects.Segments()) pieces.push_back(FilePiece{segment});
     pieces.push_back(FilePiece{frame.tail});
-    return WriteFileReplacing(path, pieces, cancel);
+    return output.Open() && output.Write(pieces, cancel);
+}
+
+bool WriteMergedFile(PdfMerger& merger, const std::u16string& path, const CancelToken& cancel) {
+    if (merger.kids.empty()) return false;
+    std::size_t slash = path.find_last_of(u'/');
+    OutputFile output(slash == std::u16string::npos ? std::u16string(u".") : path.substr(0, slash + 1));
+    return WriteMergedFile(merger, output, cancel) && output.PublishReplacing(path);
 }
 
 }  // namespace quillet

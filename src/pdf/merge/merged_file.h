@@ -8,6 +8,10 @@
 #include "platform/cancel_token.h"
 
 namespace quillet {
+class OutputFile;
+}
+
+namespace quillet {
 
 // The whole file as one byte string. Takes the merger's written objects out
 // of it.
@@ -18,5 +22,7 @@ std::string BuildMergedFile(PdfMerger& merger);
 // behind and replaces nothing. False without creating anything when there is
 // no page, and false with nothing left once `cancel` is set.
 bool WriteMergedFile(PdfMerger& merger, const std::u16string& path, const CancelToken& cancel = NeverCancelled());
+// Writes the same bytes into `output` (opened here), which is not yet named.
+bool WriteMergedFile(PdfMerger& merger, OutputFile& output, const CancelToken& cancel);
 
 }  // namespace quillet
