@@ -7,14 +7,14 @@
 namespace quillet {
 
 ConvertResult ConvertFile(const std::u16string& input, const std::u16string& output,
-                          const CancelToken& cancel) {
+                          const CancelToken& cancel, OfficeConverter* office) {
     switch (FileKindOf(input)) {
         case FileKind::Image:
             return ImageToPdf(input, output);
         case FileKind::Word:
-            return OfficeToPdf(OfficeKind::Word, input, output, cancel);
+            return OfficeToPdf(OfficeKind::Word, input, output, cancel, office);
         case FileKind::PowerPoint:
-            return OfficeToPdf(OfficeKind::PowerPoint, input, output, cancel);
+            return OfficeToPdf(OfficeKind::PowerPoint, input, output, cancel, office);
         case FileKind::Pdf:
         case FileKind::Unsupported:
             break;

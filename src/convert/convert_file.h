@@ -3,6 +3,7 @@
 #include <string>
 
 #include "convert/convert_result.h"
+#include "convert/office_converter.h"
 #include "platform/cancel_token.h"
 
 namespace quillet {
@@ -10,8 +11,10 @@ namespace quillet {
 // Converts one input (image, Word or PowerPoint file) into a PDF at `output`,
 // choosing the converter by the input's file kind. PDF and unsupported inputs
 // fail with "不支持的文件类型". A cancel request ends a conversion that waits
-// on another process (the office export) early, as a failure.
+// on another process (the office export) early, as a failure. Word and
+// PowerPoint files go through `office` when one is given (see OfficeToPdf).
 ConvertResult ConvertFile(const std::u16string& input, const std::u16string& output,
-                          const CancelToken& cancel = NeverCancelled());
+                          const CancelToken& cancel = NeverCancelled(),
+                          OfficeConverter* office = nullptr);
 
 }  // namespace quillet

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "convert/libreoffice_converter.h"
+#include "platform/office/helper_count.h"
 #include "platform/utf.h"
 #include "platform/worker_session.h"
 
@@ -35,5 +36,11 @@ ConvertResult OfficeToPdf(OfficeKind kind, const std::u16string& input, const st
     LibreOfficeConverter ownConverter;
     return ownConverter.Convert(kind, input, output, cancel);
 }
+
+std::unique_ptr<OfficeConverter> MakeOfficeConverter(const std::u16string& jobFolder) {
+    return std::make_unique<LibreOfficeConverter>(ToUtf8(jobFolder));
+}
+
+int OfficeParallelism(int documents) { return OfficeHelperCount(documents); }
 
 }  // namespace quillet

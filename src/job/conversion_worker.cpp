@@ -2,13 +2,13 @@
 
 #include <system_error>
 
-#include "convert/convert_file.h"
+#include "convert/office_export.h"
 #include "filelist/path_helpers.h"
 #include "job/cancel_summary.h"
-#include "job/input_check.h"
 #include "job/job_folder.h"
 #include "job/job_state.h"
 #include "job/merge_step.h"
+#include "job/parallel_conversions.h"
 #include "job/publish_step.h"
 #include "platform/files.h"
 #include "platform/worker_session.h"
@@ -16,11 +16,27 @@
 namespace quillet {
 namespace {
 
-// Converts one input that is not a PDF into the job folder as "%04d.pdf" and
-// returns its item, or null when it failed (the failure is listed) or the
-// job was cancelled while it ran (nothing is listed).
+std::u16string TargetPath(const std::u16string& jobFolder, int position) {
+    return PathJoin(jobFolder, FormatText(u"%04d.pdf", {position}));
+}
+
+// What the conversions run ahead of the loop: every input that is not a PDF,
+// into the job folder as "%04d.pdf" (nothing without a job folder).
+std::vector<ConversionTask> ConversionTasks(const ConvertJob& job, const std::u16string& jobFolder) {
+    std::vector<ConversionTask> tasks;
+    for (std::size_t i = 0; i < job.files.size(); ++i) {
+        const std::u16string& input = job.files[i];
+        bool convert = !jobFolder.empty() && PathExtension(input) != u".pdf";
+        tasks.push_back({input, convert ? TargetPath(jobFolder, static_cast<int>(i) + 1) : u""});
+    }
+    return tasks;
+}
+
+// Takes the conversion of one input that is not a PDF (made in the job folder
+// as "%04d.pdf") and returns its item, or null when it failed (the failure is
+// listed) or the job was cancelled while it ran (nothing is listed).
 const JobItem* ConvertOne(const std::u16string& input, int position, const std::u16string& jobFolder,
-                          JobState& state, const CancelToken& cancel) {
+                          JobState& state, ParallelConversions& conversions, const CancelToken& cancel) {
     std::u16string name = PathFileName(input);
     std::u16string error;
     bool ok = false;
@@ -29,15 +45,13 @@ const JobItem* ConvertOne(const std::u16string& input, int position, const std::
         // Without our private folder there is no safe place for the result.
         error = u"无法创建临时文件夹";
     } else {
-        target = PathJoin(jobFolder, FormatText(u"%04d.pdf", {position}));
-        if (CheckInputReadable(input, error)) {
-            ConvertResult result = ConvertFile(input, target, cancel);
-            ok = result.ok;
-            error = std::move(result.errorText);
-            if (ok && !result.note.empty()) {
-                ++state.noteCount;
-                state.noteText += name + u"  (" + result.note + u")\n";
-            }
+        target = TargetPath(jobFolder, position);
+        ConvertResult result = conversions.Wait(static_cast<std::size_t>(position - 1));
+        ok = result.ok;
+        error = std::move(result.errorText);
+        if (ok && !result.note.empty()) {
+            ++state.noteCount;
+            state.noteText += name + u"  (" + result.note + u")\n";
         }
         state.tempFiles.push_back(target);
     }
@@ -59,6 +73,11 @@ const JobItem* ConvertOne(const std::u16string& input, int position, const std::
 // finished. Stops at the first cancel request it sees, between files.
 void ConvertInputs(const ConvertJob& job, const std::u16string& jobFolder, JobState& state,
                    JobReporter& reporter, const CancelToken& cancel) {
+    std::vector<ConversionTask> tasks = ConversionTasks(job, jobFolder);
+    int officeLanes = OfficeLanesFor(tasks), otherLanes = OtherLanesFor(tasks);
+    ParallelConversions conversions(
+        std::move(tasks), [&jobFolder] { return MakeOfficeConverter(jobFolder); }, officeLanes,
+        otherLanes, cancel);
     const int count = static_cast<int>(job.files.size());
     for (int i = 1; i <= count && !state.cancelled; ++i) {
         if (cancel.IsCancelled()) {
@@ -72,7 +91,7 @@ void ConvertInputs(const ConvertJob& job, const std::u16string& jobFolder, JobSt
             state.items.push_back(JobItem{input, PathStem(input), input, false});
             continue;
         }
-        const JobItem* item = ConvertOne(input, i, jobFolder, state, cancel);
+        const JobItem* item = ConvertOne(input, i, jobFolder, state, conversions, cancel);
         if (item && !job.merge) PublishResult(state, *item, cancel);
     }
 }

@@ -87,6 +87,50 @@ TEST(OfficeJob, MixedListMergesWithOneBookmarkPerInputAndLeavesNothingBehind) {
     EXPECT_EQ(inputs.size(), 5u);
 }
 
+// Lines of `count` copies of a numbered sentence.
+std::string LongText(int count) {
+    std::string text;
+    for (int line = 0; line < count; ++line)
+        text += "Line " + std::to_string(line) + " of a long text to lay out, 长文本\n";
+    return text;
+}
+
+TEST(OfficeJob, EightDocumentsOnFourHelpersReportInListOrderPastASlowAndAHangingOne) {
+    TempDir dir;
+    std::string tmp = dir / "tmp";
+    std::string in = dir / "in/";
+    ::mkdir(tmp.c_str(), 0700);
+    ::mkdir(in.c_str(), 0700);
+    Gunzip(Fixture("deck.ppt.gz"), in + "6-deck.ppt");
+    WriteBytes(in + "1-letter.docx", ReadBytes(Fixture("hello.docx")));
+    WriteBytes(in + "2-slow.txt", LongText(8000));       // a second or two of layout
+    WriteBytes(in + "3-deck.pptx", ReadBytes(Fixture("deck.pptx")));
+    WriteBytes(in + "4-hangs.txt", LongText(100000));    // far past the time limit
+    WriteBytes(in + "5-notes.rtf", ReadBytes(Fixture("hello.rtf")));
+    WriteBytes(in + "7-old.doc", ReadBytes(Fixture("hello.doc")));
+    WriteBytes(in + "8-commented.docx", ReadBytes(Fixture("commented.docx")));
+    std::vector<std::string> names = {"1-letter.docx", "2-slow.txt", "3-deck.pptx", "4-hangs.txt",
+                                      "5-notes.rtf",   "6-deck.ppt", "7-old.doc",   "8-commented.docx"};
+
+    std::string cli = std::string(QUILLET_BINARY_DIR) + "/src/cli/quillet-cli";
+    std::string command = "cd '" + in + "' && TMPDIR='" + tmp +
+                          "' QUILLET_OFFICE_JOBS=4 QUILLET_OFFICE_TIMEOUT=8 '" + cli + "'";
+    for (const std::string& name : names) command += " '" + name + "'";
+    std::string out = Shell(command + " 2>'" + dir.Path() + "progress'; echo $?");
+    std::string expectedProgress;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        expectedProgress += "正在转换 (" + std::to_string(i + 1) + "/8)：" + names[i] + "\n";
+    EXPECT_EQ(ReadBytes(dir / "progress"), expectedProgress);
+    EXPECT_EQ(out, "部分转换失败\n成功：7 个\n失败：1 个\n\n失败文件：\n4-hangs.txt  (Word 导出PDF失败（超时）)\n1\n");
+    for (const std::string& name : names) {
+        if (name == "4-hangs.txt") continue;
+        std::string pdf = in + name.substr(0, name.rfind('.')) + ".pdf";
+        EXPECT_EQ(ReadBytes(pdf).substr(0, 5), "%PDF-") << pdf;
+    }
+    EXPECT_TRUE(FolderEntries(tmp).empty());
+    EXPECT_TRUE(ProcessesMentioning(tmp).empty());
+}
+
 TEST(OfficeJob, ATerminatedJobEndsItsOfficeRequestAndLeavesNoHelper) {
     TempDir dir;
     std::string tmp = dir / "tmp";
