@@ -9,11 +9,12 @@
 class QCheckBox;
 class QLabel;
 class QLineEdit;
-class QListWidget;
 class QPushButton;
 class QWidget;
 
 namespace quillet {
+
+class FileListBox;
 
 enum ControlId {
     kListBox = 1001,
@@ -45,8 +46,6 @@ struct ControlEntry {
 
 inline constexpr int kClientWidth = 780;
 inline constexpr int kClientHeight = 580;
-// The list's scrollable width, fixed rather than measured from the paths.
-inline constexpr int kListHorizontalExtent = 1200;
 
 inline constexpr std::u16string_view kInitialStatus = u"就绪：拖入文件或点击“添加文件”";
 
@@ -69,10 +68,15 @@ inline constexpr std::array<ControlEntry, 16> kControls{{
     {kHintLine, ControlKind::Label, kHintText, 10, 526, 740, 22},
 }};
 
+// The tooltip of a control, empty for the two text lines and the label. The
+// convert button has a second one while a job runs.
+std::u16string_view ControlToolTip(ControlId id);
+inline constexpr std::u16string_view kCancelToolTip = u"停止正在进行的转换（Esc）";
+
 // The created controls. The object name of each is "control" + its number.
 struct Controls {
     std::array<QWidget*, 16> all{};  // in creation order
-    QListWidget* list = nullptr;
+    FileListBox* list = nullptr;
     QCheckBox* mergeCheck = nullptr;
     QLineEdit* mergeName = nullptr;
     QPushButton* convertButton = nullptr;
@@ -82,7 +86,8 @@ struct Controls {
     QPushButton* Button(ControlId id) const;
 };
 
-// Creates the controls of kControls as children of `window`, in order.
+// Creates the controls of kControls as children of `window`, in order, with
+// their tooltips and the accessible names of the list and the edit.
 Controls CreateControls(QWidget* window);
 
 }  // namespace quillet

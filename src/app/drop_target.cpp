@@ -71,7 +71,14 @@ void DropTarget::SetAccepted(bool accepted) {
 
 bool DropTarget::eventFilter(QObject* watched, QEvent* event) {
     if (watched != widget_) return false;
-    switch (event->type()) {
+    const QEvent::Type type = event->type();
+    if (type == QEvent::DragEnter) passing_ = passThrough_ && passThrough_(static_cast<QDropEvent*>(event)->mimeData());
+    if (passing_ && (type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::DragLeave ||
+                     type == QEvent::Drop)) {
+        if (type == QEvent::DragLeave || type == QEvent::Drop) passing_ = false;
+        return false;
+    }
+    switch (type) {
     case QEvent::DragEnter: {
         auto* enter = static_cast<QDragEnterEvent*>(event);
         SetAccepted(CarriesLocalFiles(enter->mimeData()));

@@ -1,13 +1,11 @@
 #include "app/file_list_view.h"
 
 #include <QFileDialog>
-#include <QFontMetrics>
 #include <QLabel>
-#include <QListWidget>
 
 #include <algorithm>
 
-#include "app/controls.h"
+#include "app/file_list_box.h"
 #include "app/message_box.h"
 #include "app/platform_texts.h"
 #include "filelist/path_helpers.h"
@@ -64,34 +62,30 @@ QStringList OpenFileFilters() {
     return filters;
 }
 
-FileListView::FileListView(FileList& list, QListWidget* listBox, QLabel* status, QWidget* owner)
+FileListView::FileListView(FileList& list, FileListBox* listBox, QLabel* status, QWidget* owner)
     : list_(list), listBox_(listBox), status_(status), owner_(owner) {}
 
 void FileListView::RefreshListBox() {
-    if (!listBox_) return;
-    listBox_->setUpdatesEnabled(false);
-    listBox_->clear();
-    // Every row is as wide as the fixed horizontal extent, which is what the
-    // horizontal scroll bar then covers.
-    const QSize rowSize(kListHorizontalExtent, listBox_->fontMetrics().height() + 2);
-    for (const std::u16string& path : list_.Entries()) {
-        auto* item = new QListWidgetItem(Q(path));
-        item->setSizeHint(rowSize);
-        listBox_->addItem(item);
-    }
-    listBox_->clearSelection();
-    listBox_->setUpdatesEnabled(true);
+    if (listBox_) listBox_->SetRows(list_.Entries());
 }
 
 void FileListView::ShowAddResult(int count) {
     if (!status_) return;
     if (count <= 0) {
         status_->setText(QStringLiteral("没有新增文件（已在列表中，或不是支持的类型）"));
+        addResultText_.clear();
         return;
     }
     const std::u16string text =
         FormatText(u"已添加 %d 个文件，列表共 %d 个", {count, static_cast<long long>(list_.Size())});
-    status_->setText(Q(text));
+    addResultText_ = Q(text);
+    addResultCount_ = count;
+    status_->setText(addResultText_);
+}
+
+void FileListView::RefreshCount() {
+    if (!status_ || addResultText_.isEmpty() || status_->text() != addResultText_) return;
+    ShowAddResult(addResultCount_);
 }
 
 void FileListView::AddAndReport(const std::vector<std::u16string>& batch) {
@@ -144,11 +138,13 @@ void FileListView::RemoveSelected() {
     if (rows.empty()) return;
     list_.RemoveSelected(rows);
     RefreshListBox();
+    RefreshCount();
 }
 
 void FileListView::ClearList() {
     list_.Clear();
     RefreshListBox();
+    RefreshCount();
 }
 
 void FileListView::MoveSelected(MoveDirection direction) {
@@ -157,6 +153,51 @@ void FileListView::MoveSelected(MoveDirection direction) {
     const std::vector<int> selectAfter = list_.MoveSelected(direction, rows);
     RefreshListBox();
     SelectRows(selectAfter);
+    RefreshCount();
+    if (selectAfter.empty()) return;
+    // The moved rows lead when they go up, trail when they go down.
+    const bool upwards = direction == MoveDirection::Up || direction == MoveDirection::Top;
+    listBox_->scrollToItem(listBox_->item(upwards ? selectAfter.front() : selectAfter.back()));
+}
+
+void FileListView::Reorder(const std::vector<std::u16string>& entries) {
+    // The entries are the list's own, so none is dropped as a repeat.
+    list_.Clear();
+    for (const std::u16string& entry : entries) list_.AppendRestored(entry);
+}
+
+void FileListView::MoveRowsBefore(const std::vector<int>& rows, int before) {
+    const std::vector<std::u16string>& entries = list_.Entries();
+    const int count = static_cast<int>(entries.size());
+    std::vector<bool> moving(entries.size(), false);
+    for (int row : rows) {
+        if (row >= 0 && row < count) moving[static_cast<std::size_t>(row)] = true;
+    }
+    // Unmoved rows ahead of the drop place, the moved rows in their order,
+    // then the other unmoved rows.
+    std::vector<std::u16string> reordered;
+    std::vector<std::u16string> moved;
+    std::vector<std::u16string> after;
+    for (int row = 0; row < count; ++row) {
+        const std::u16string& entry = entries[static_cast<std::size_t>(row)];
+        if (moving[static_cast<std::size_t>(row)]) {
+            moved.push_back(entry);
+        } else if (row < before) {
+            reordered.push_back(entry);
+        } else {
+            after.push_back(entry);
+        }
+    }
+    if (moved.empty()) return;
+    const int first = static_cast<int>(reordered.size());
+    reordered.insert(reordered.end(), moved.begin(), moved.end());
+    reordered.insert(reordered.end(), after.begin(), after.end());
+    Reorder(reordered);
+    RefreshListBox();
+    std::vector<int> selectAfter;
+    for (int i = 0; i < static_cast<int>(moved.size()); ++i) selectAfter.push_back(first + i);
+    SelectRows(selectAfter);
+    listBox_->scrollToItem(listBox_->item(first));
 }
 
 }  // namespace quillet

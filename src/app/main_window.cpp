@@ -4,12 +4,15 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 
 #include "app/app_events.h"
+#include "app/desktop_opener.h"
 #include "app/drop_target.h"
+#include "app/file_list_box.h"
+#include "app/list_context_menu.h"
 #include "app/message_box.h"
+#include "app/shortcuts.h"
 #include "app/window_reporter.h"
 #include "filelist/path_helpers.h"
 #include "job/conversion_worker.h"
@@ -66,12 +69,43 @@ void MainWindow::ConnectCommands() {
     on(kBottomButton, [this] { view_.MoveSelected(MoveDirection::Bottom); });
     on(kConvertButton, [this] { StartConversion(); });
     connect(controls_.alwaysOnTopCheck, &QCheckBox::clicked, this, [this](bool checked) { ApplyAlwaysOnTop(checked); });
+    // The name is used only when merging.
+    connect(controls_.mergeCheck, &QCheckBox::toggled, controls_.mergeName, &QWidget::setEnabled);
+    controls_.mergeName->setEnabled(controls_.mergeCheck->isChecked());
+
+    FileListBox* list = controls_.list;
+    connect(list, &QListWidget::itemDoubleClicked, this,
+            [this, list](QListWidgetItem* item) { OpenRow(list->row(item)); });
+    list->SetRowsDropped([this](const std::vector<int>& rows, int before) { view_.MoveRowsBefore(rows, before); });
+    auto press = [this](ControlId id) {
+        return [button = controls_.Button(id)] { button->click(); };
+    };
+    new ListContextMenu(list, {[this](int row) { OpenRow(row); }, [this](int row) { OpenRowFolder(row); },
+                               press(kRemoveButton), press(kTopButton), press(kBottomButton)});
+    InstallShortcuts(this, controls_, [this] { return busy_; });
+}
+
+const std::u16string* MainWindow::EntryAt(int row) const {
+    if (row < 0 || row >= static_cast<int>(list_.Size())) return nullptr;
+    return &list_.Entries()[static_cast<std::size_t>(row)];
+}
+
+void MainWindow::OpenRow(int row) {
+    if (const std::u16string* path = EntryAt(row)) OpenWithDesktop(this, *path);
+}
+
+void MainWindow::OpenRowFolder(int row) {
+    if (const std::u16string* path = EntryAt(row)) OpenContainingFolder(this, *path);
 }
 
 void MainWindow::RegisterDropTargets() {
     auto highlight = [this](bool on) { SetDropHighlight(on); };
     windowDropTarget_ = RegisterDropTarget(this, this, highlight);
     listDropTarget_ = RegisterDropTarget(controls_.list ? controls_.list->viewport() : nullptr, this, highlight);
+    if (listDropTarget_) {
+        // Rows dragged within the list are the list's own matter.
+        listDropTarget_->SetPassThrough([list = controls_.list](const QMimeData* data) { return list->CarriesOwnRows(data); });
+    }
     if (!windowDropTarget_ && !listDropTarget_) {
         SetStatus(u"拖放注册失败（无法从资源管理器拖入），请改用“添加文件”按钮。");
     }

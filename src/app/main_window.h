@@ -54,6 +54,9 @@ private:
     void RevokeDropTargets();
     void ApplySettings(const AppSettings& settings);
     void ApplyAlwaysOnTop(bool on);
+    const std::u16string* EntryAt(int row) const;  // null outside the list
+    void OpenRow(int row);
+    void OpenRowFolder(int row);
     void OnProgress(const std::u16string& text);
     void OnJobDone(const std::u16string& text);
     void OnFilesDropped(const std::vector<std::u16string>& paths);

@@ -83,7 +83,11 @@ private slots:
             QCOMPARE(widget->metaObject()->className(), e.type);
             QCOMPARE(widget->geometry(), e.geometry);
             QVERIFY(widget->isVisible());
-            QVERIFY(widget->isEnabled());
+            // The merge name is used only when merging, which is off.
+            QCOMPARE(widget->isEnabled(), e.id != 1012);
+            // Every button, option, the list and the edit explain themselves.
+            const bool plainText = e.id == 1011 || e.id == 1014 || e.id == 1015;
+            QVERIFY2(widget->toolTip().isEmpty() == plainText, qPrintable(widget->objectName()));
             QString text;
             if (auto* button = qobject_cast<QAbstractButton*>(widget)) text = button->text();
             if (auto* label = qobject_cast<QLabel*>(widget)) text = label->text();
@@ -99,7 +103,9 @@ private slots:
     // Tab walks the buttons, the list, the checkboxes and the edit in creation
     // order and comes round again; Shift+Tab goes back.
     void tabFollowsCreationOrder() {
-        MainWindow window{AppSettings{}};
+        AppSettings merging;
+        merging.mergePdf = true;  // the edit takes the focus only when merging
+        MainWindow window{merging};
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QApplication::setActiveWindow(&window);
@@ -113,9 +119,10 @@ private slots:
         QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("control1016"));
     }
 
-    // Extended selection, paths shown whole, and a horizontal extent of
-    // 1200 pixels however short the paths are.
-    void listHasExtendedSelectionAndFixedExtent() {
+    // Extended selection, paths shown whole, and a horizontal scroll range
+    // that follows the longest row: none for short paths, up to the end of
+    // the longest path otherwise.
+    void listScrollRangeFollowsTheLongestRow() {
         AppSettings settings;
         settings.files = {u"/data/短.pdf", u"/data/b.pdf"};
         MainWindow window{settings};
@@ -124,7 +131,38 @@ private slots:
         auto* list = Control<QListWidget>(window, 1001);
         QCOMPARE(list->selectionMode(), QAbstractItemView::ExtendedSelection);
         QCOMPARE(Rows(list), QStringList({QStringLiteral("/data/短.pdf"), QStringLiteral("/data/b.pdf")}));
-        QTRY_COMPARE(list->horizontalScrollBar()->maximum(), 1200 - list->viewport()->width());
+        QTRY_COMPARE(list->horizontalScrollBar()->maximum(), 0);
+
+        const QString longest = QStringLiteral("/data/") + QString(120, u'长') + QStringLiteral(".pdf");
+        AppSettings longer;
+        longer.files = {u"/data/短.pdf", longest.toStdU16String(), u"/data/b.pdf"};
+        MainWindow wide{longer};
+        wide.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&wide));
+        auto* wideList = Control<QListWidget>(wide, 1001);
+        const int textWidth = wideList->fontMetrics().horizontalAdvance(longest);
+        QTRY_VERIFY(wideList->horizontalScrollBar()->maximum() > 0);
+        const int reach = wideList->horizontalScrollBar()->maximum() + wideList->viewport()->width();
+        QVERIFY2(reach >= textWidth && reach <= textWidth + 40, qPrintable(QString::number(reach - textWidth)));
+    }
+
+    // The name field takes input only while merging is on; the list and the
+    // field have names for screen readers.
+    void mergeNameFollowsTheMergeOption() {
+        MainWindow window{AppSettings{}};
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* name = Control<QLineEdit>(window, 1012);
+        QVERIFY(!name->isEnabled());
+        QTest::mouseClick(Control<QCheckBox>(window, 1010), Qt::LeftButton);
+        QVERIFY(name->isEnabled());
+        QTest::mouseClick(Control<QCheckBox>(window, 1010), Qt::LeftButton);
+        QVERIFY(!name->isEnabled());
+        QCOMPARE(name->accessibleName(), QStringLiteral("合并文件名"));
+        QCOMPARE(Control(window, 1001)->accessibleName(), QStringLiteral("文件列表"));
+        AppSettings merging;
+        merging.mergePdf = true;
+        QVERIFY(Control(MainWindow{merging}, 1012)->isEnabled());
     }
 
     void alwaysOnTopFollowsTheCheckbox() {

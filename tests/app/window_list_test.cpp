@@ -182,6 +182,48 @@ private slots:
         QCOMPARE(Status(window), status);
     }
 
+    // While the status line shows an add result, its count of listed files
+    // follows remove, clear and moves; another text stays as it is.
+    void addResultCountFollowsTheList() {
+        const QString folder = env_->NewFolder(QStringLiteral("count"));
+        const QStringList files = MakeFiles(folder, {"1.pdf", "2.pdf", "3.pdf", "4.pdf"});
+        MainWindow window{AppSettings{}};
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* list = Control<QListWidget>(window, 1001);
+        const auto drag = FileDrag(files);
+        SendDrop(list->viewport(), drag.get());
+        QCoreApplication::processEvents();
+        QCOMPARE(Status(window), QStringLiteral("已添加 4 个文件，列表共 4 个"));
+        SelectRows(list, {0, 2});
+        Click(window, 1004);
+        QCOMPARE(Status(window), QStringLiteral("已添加 4 个文件，列表共 2 个"));
+        SelectRows(list, {1});
+        Click(window, 1008);
+        QCOMPARE(Status(window), QStringLiteral("已添加 4 个文件，列表共 2 个"));
+        Click(window, 1005);
+        QCOMPARE(Status(window), QStringLiteral("已添加 4 个文件，列表共 0 个"));
+    }
+
+    // 置底 and 置顶 bring the moved row into view in a long list.
+    void topAndBottomScrollTheMovedRowIntoView() {
+        QStringList paths;
+        for (int i = 0; i < 200; ++i) paths << QStringLiteral("/data/%1.pdf").arg(i, 3, 10, QChar(u'0'));
+        MainWindow window{WithFiles(paths)};
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* list = Control<QListWidget>(window, 1001);
+        auto visible = [list](int row) { return list->viewport()->rect().contains(list->visualItemRect(list->item(row))); };
+        SelectRows(list, {3});
+        Click(window, 1009);
+        QCOMPARE(list->item(199)->text(), QStringLiteral("/data/003.pdf"));
+        QVERIFY(visible(199));
+        QVERIFY(!visible(0));
+        Click(window, 1008);
+        QCOMPARE(list->item(0)->text(), QStringLiteral("/data/003.pdf"));
+        QVERIFY(visible(0));
+    }
+
     // The restore appends in saved order and drops only exact repeats: Linux
     // tells Report.pdf from REPORT.pdf, and É from é.
     void restoreDropsExactRepeatsOnly() {
