@@ -130,9 +130,10 @@ void RunJob(const ConvertJob& job, const std::u16string& jobFolder, JobState& st
 
 void ConversionWorker(std::unique_ptr<ConvertJob> job, JobReporter& reporter, const CancelToken& cancel) {
     JobState state;
-    std::u16string jobFolder = CreateJobFolder();  // a failure lets conversions fail one by one
-    if (job) RunJob(*job, jobFolder, state, reporter, cancel);
-    RemoveJobFolder(jobFolder);  // after the session, whose helpers may use it
+    JobFolder jobFolder;
+    jobFolder.Create();  // a failure lets conversions fail one by one
+    if (job) RunJob(*job, jobFolder.Path(), state, reporter, cancel);
+    jobFolder.Remove();  // after the session, whose helpers may use it
 
     JobOutcome outcome;
     outcome.statusWord = state.statusWord;

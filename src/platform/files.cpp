@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <random>
 #include <utility>
 
@@ -270,6 +271,13 @@ std::size_t FileNameLimit(std::u16string_view folder) {
     std::string native = folder.empty() ? std::string(".") : NativePath(folder);
     long limit = ::pathconf(native.c_str(), _PC_NAME_MAX);
     return limit > 0 ? static_cast<std::size_t>(limit) : 255;
+}
+
+std::int64_t OwnFolderAge(std::u16string_view path) {
+    struct stat st;
+    if (::lstat(NativePath(path).c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) return -1;
+    std::int64_t age = static_cast<std::int64_t>(::time(nullptr)) - static_cast<std::int64_t>(st.st_mtime);
+    return age < 0 ? 0 : age;
 }
 
 std::u16string TempFolderPath() {

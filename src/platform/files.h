@@ -154,6 +154,11 @@ std::vector<FolderEntry> ListFolder(std::u16string_view folder);
 // 255 when it does not say.
 std::size_t FileNameLimit(std::u16string_view folder);
 
+// Seconds since the folder at `path` last changed, when it is a folder
+// (not a symbolic link) that belongs to us; -1 otherwise. `path` names the
+// entry itself: no trailing separator.
+std::int64_t OwnFolderAge(std::u16string_view path);
+
 // The user's temporary folder ($TMPDIR or /tmp), ending with a separator.
 std::u16string TempFolderPath();
 
