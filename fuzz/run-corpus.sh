@@ -9,14 +9,16 @@ corpus="$root/../shared/corpus"
 if ! command -v clang++ >/dev/null; then echo "fuzz: clang++ not found, skipped"; exit 0; fi
 bash "$root/scripts/build.sh" "$root/build-fuzz" -DQUILLET_CORE_ONLY=ON -DQUILLET_FUZZ=ON \
   -DQUILLET_TESTS=OFF -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
-inputs=()
-[ -d "$corpus" ] && inputs+=("$corpus"/*.pdf)
-[ -d "$root/fuzz/seeds" ] && inputs+=("$root"/fuzz/seeds/*)
+inputs=() folders=()
+[ -d "$corpus" ] && inputs+=("$corpus"/*.pdf) && folders+=("$corpus")
+[ -d "$root/fuzz/seeds" ] && inputs+=("$root"/fuzz/seeds/*) && folders+=("$root/fuzz/seeds")
 if [ ${#inputs[@]} -eq 0 ]; then echo "fuzz: no inputs (shared corpus absent), skipped"; exit 0; fi
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 if [ $# -gt 0 ]; then
+  # Fuzzing takes corpus folders, not files. New inputs go to the first one,
+  # a work folder of the build, never into the shared corpus.
   mkdir -p "$root/build-fuzz/work"
-  exec "$root/build-fuzz/fuzz/fuzz_merge" "$@" "$root/build-fuzz/work" "${inputs[@]}"
+  exec "$root/build-fuzz/fuzz/fuzz_merge" -rss_limit_mb=4096 "$@" "$root/build-fuzz/work" "${folders[@]}"
 fi
 "$root/build-fuzz/fuzz/fuzz_merge" -rss_limit_mb=4096 "${inputs[@]}" > "$root/build-fuzz/run.log" 2>&1 || {
   tail -40 "$root/build-fuzz/run.log"; echo "fuzz: a corpus file crashed the harness"; exit 1; }
