@@ -263,6 +263,40 @@ TEST_F(CliTest, ALongNameConvertedTwiceGivesTwoFiles) {
     EXPECT_EQ(Names(u"in").size(), 3u);
 }
 
+// A 4 x 4 uncompressed RGB TIFF whose strip is cut short after `keep` bytes.
+std::string TruncatedTiff(std::size_t keep) {
+    auto u16 = [](std::string& out, unsigned v) { out += char(v & 0xFF), out += char(v >> 8); };
+    auto u32 = [&](std::string& out, unsigned v) { u16(out, v & 0xFFFF), u16(out, v >> 16); };
+    const unsigned entries[][4] = {{256, 3, 1, 4}, {257, 3, 1, 4}, {258, 3, 1, 8},  {259, 3, 1, 1},
+                                   {262, 3, 1, 2}, {273, 4, 1, 0}, {277, 3, 1, 3}, {278, 3, 1, 4},
+                                   {279, 4, 1, 48}, {0xFFFF, 3, 1, 1}};
+    const unsigned count = sizeof entries / sizeof entries[0];
+    std::string tiff = "II*";
+    tiff += '\0';
+    u32(tiff, 8);
+    u16(tiff, count);
+    const unsigned stripOffset = 8 + 2 + 12 * count + 4;
+    for (const auto& e : entries) {
+        u16(tiff, e[0]), u16(tiff, e[1]), u32(tiff, e[2]);
+        u32(tiff, e[0] == 273 ? stripOffset : e[3]);
+    }
+    u32(tiff, 0);
+    tiff += std::string(48, '\x7f').substr(0, keep);
+    return tiff;
+}
+
+// Damaged images fail in the converter's own words; libpng's and libtiff's
+// messages stay off the terminal.
+TEST_F(CliTest, CodecMessagesStayOffStandardError) {
+    std::string png = test::TinyPng();
+    Write(u"in/a.png", png.substr(0, png.size() - 30));
+    Write(u"in/b.tif", TruncatedTiff(10));
+    auto r = Cli({N(u"in/a.png"), N(u"in/b.tif")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "部分转换失败\n成功：0 个\n失败：2 个\n\n失败文件：\na.png  (无法解码图片)\nb.tif  (无法解码图片)\n");
+    EXPECT_EQ(r.err, "正在转换 (1/2)：a.png\n正在转换 (2/2)：b.tif\n");
+}
+
 TEST_F(CliTest, FileNamesThatAreNotUtf8Survive) {
     Pdf(u"in/a.pdf");
     std::string odd = N(u"in/") + "\xff\xfe.pdf";
