@@ -142,6 +142,8 @@ void ConversionWorker(std::unique_ptr<ConvertJob> job, JobReporter& reporter, co
     outcome.skippedCount = state.skippedCount;
     outcome.mergeFailed = state.mergeFailed;
     outcome.cancelled = state.cancelled;
+    outcome.mergedFile = state.mergedFile;
+    outcome.outputFolder = state.mergedFile.empty() ? state.lastFolder : PathParent(state.mergedFile);
     job.reset();
     reporter.PostJobDone(state.statusWord + u"\n" + state.message, outcome);
 }

@@ -27,6 +27,11 @@ struct JobOutcome {
     int skippedCount = 0;       // merge: inputs the merger skipped
     bool mergeFailed = false;   // merge: nothing was written
     bool cancelled = false;     // stopped early on request ("已取消")
+    // Where the results are, for a front end that offers to show them: the
+    // merged file (merge only), and the folder to open (the merged file's, or
+    // the last one a result went to); empty when nothing was written.
+    std::u16string mergedFile;
+    std::u16string outputFolder;
 };
 
 // How the worker reaches its front end (the window or the command line). Both

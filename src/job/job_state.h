@@ -30,6 +30,7 @@ struct JobState {
     std::u16string statusWord = u"完成";
     std::u16string message;
 
+    std::u16string mergedFile;  // merge: the file written
     int skippedCount = 0;      // merge: inputs the merger could not use
     bool mergeFailed = false;  // merge: no merged file was written
     bool cancelled = false;    // the job stopped early on request

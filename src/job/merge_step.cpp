@@ -14,6 +14,7 @@ namespace quillet {
 namespace {
 
 void DescribeSuccess(JobState& state, const std::u16string& output, const MergeResult& result) {
+    state.mergedFile = output;
     state.statusWord = u"合并完成";
     state.message = FormatText(u"已生成：\n%s\n\n共 %d 页 / %d 个书签（并入 %d 个文件）",
                                {output, result.pageCount, result.bookmarkCount,

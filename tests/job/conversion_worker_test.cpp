@@ -44,6 +44,8 @@ TEST_F(ConversionWorkerTest, ConvertedImagesArePlacedBesideTheirSources) {
     Write(u"in/a.pdf", "mine");
     auto r = Run({png, pdf, bmp});
     ASSERT_EQ(r.done, u"转换完成\n全部转换成功，共 2 个文件。\n\n输出目录：\n" + root + u"in/");
+    EXPECT_EQ(r.outcome.outputFolder, root + u"in/");
+    EXPECT_EQ(r.outcome.mergedFile, u"");
     EXPECT_EQ(Read(root + u"in/a.pdf"), "mine");
     for (const char* name : {"a(2).pdf", "a(3).pdf"}) {
         auto pages = test::RunCommand({"qpdf", "--show-npages", NativePath(root) + "in/" + name});
@@ -102,6 +104,8 @@ TEST_F(ConversionWorkerTest, InputsThatAreNoRegularFilesFailAtOnce) {
     EXPECT_FALSE(mergeWatchdog.Fired()) << "the merge blocked on a FIFO";
     EXPECT_EQ(merged.outcome.statusWord, u"合并完成");
     EXPECT_EQ(merged.outcome.skippedCount, 1);
+    EXPECT_EQ(merged.outcome.mergedFile, root + u"in/转换结果_合并.pdf");
+    EXPECT_EQ(merged.outcome.outputFolder, root + u"in/");
     EXPECT_NE(merged.done.find(u"共 2 页 / 1 个书签（并入 1 个文件）"), std::u16string::npos) << ToUtf8(merged.done);
     EXPECT_NE(merged.done.find(u"[PdfMerger] 跳过无法解析的文件: " + root + u"in/p.pdf"), std::u16string::npos);
     EXPECT_NE(merged.done.find(u"a.jpg  (无法解码图片（不是普通文件）)"), std::u16string::npos);
