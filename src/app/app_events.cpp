@@ -34,6 +34,9 @@ QEvent::Type AppEventType(int message) {
 TextEvent::TextEvent(int message, std::u16string text)
     : QEvent(AppEventType(message)), text_(std::move(text)) {}
 
+JobDoneEvent::JobDoneEvent(std::u16string text, JobOutcome outcome)
+    : TextEvent(WM_APP_JOB_DONE, std::move(text)), outcome_(std::move(outcome)) {}
+
 PathsEvent::PathsEvent(std::vector<std::u16string> paths)
     : QEvent(AppEventType(WM_APP_FILES_DROPPED)), paths_(std::move(paths)) {}
 

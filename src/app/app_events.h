@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "job/conversion_worker.h"
+
 namespace quillet {
 
 inline constexpr int WM_APP_PROGRESS = 0x8001;
@@ -20,7 +22,7 @@ inline constexpr int WM_APP_FILES_DROPPED = 0x8003;
 // number gives QEvent::None.
 QEvent::Type AppEventType(int message);
 
-// WM_APP_PROGRESS and WM_APP_JOB_DONE: one text.
+// WM_APP_PROGRESS: one text.
 class TextEvent : public QEvent {
 public:
     TextEvent(int message, std::u16string text);
@@ -28,6 +30,16 @@ public:
 
 private:
     std::u16string text_;
+};
+
+// WM_APP_JOB_DONE: the summary text and the outcome it was made from.
+class JobDoneEvent : public TextEvent {
+public:
+    explicit JobDoneEvent(std::u16string text, JobOutcome outcome = {});
+    const JobOutcome& Outcome() const { return outcome_; }
+
+private:
+    JobOutcome outcome_;
 };
 
 // WM_APP_FILES_DROPPED: the dropped paths in the order of the drag source.

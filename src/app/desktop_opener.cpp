@@ -33,8 +33,8 @@ QUrl LocalFileUrl(const std::u16string& path) {
 
 void OpenWithDesktop(QWidget* owner, const std::u16string& path) { Open(owner, path, EntryType::File); }
 
-void OpenContainingFolder(QWidget* owner, const std::u16string& path) {
-    Open(owner, PathParent(path), EntryType::Directory);
-}
+void OpenFolder(QWidget* owner, const std::u16string& folder) { Open(owner, folder, EntryType::Directory); }
+
+void OpenContainingFolder(QWidget* owner, const std::u16string& path) { OpenFolder(owner, PathParent(path)); }
 
 }  // namespace quillet

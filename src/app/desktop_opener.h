@@ -16,6 +16,7 @@ namespace quillet {
 QUrl LocalFileUrl(const std::u16string& path);
 
 void OpenWithDesktop(QWidget* owner, const std::u16string& path);
+void OpenFolder(QWidget* owner, const std::u16string& folder);
 void OpenContainingFolder(QWidget* owner, const std::u16string& path);
 
 }  // namespace quillet

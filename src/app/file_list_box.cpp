@@ -47,6 +47,7 @@ QByteArray FileListBox::DragToken() const {
 
 void FileListBox::SetRows(const std::vector<std::u16string>& paths) {
     setUpdatesEnabled(false);
+    const int active = activeRow_;
     clear();
     activeRow_ = -1;
     const QFontMetrics metrics = fontMetrics();
@@ -66,6 +67,8 @@ void FileListBox::SetRows(const std::vector<std::u16string>& paths) {
         addItem(item);
     }
     clearSelection();
+    if (active >= 0 && active < count()) item(active)->setBackground(kActiveRowColour);
+    activeRow_ = item(active) ? active : -1;
     setUpdatesEnabled(true);
 }
 

@@ -26,7 +26,8 @@ public:
 
     void SetRowsDropped(RowsDropped handler) { rowsDropped_ = std::move(handler); }
 
-    // Replaces all rows by `paths`; afterwards no row is selected or marked.
+    // Replaces all rows by `paths`; afterwards no row is selected. The marked
+    // row stays marked (while a job runs, rows are only ever appended).
     void SetRows(const std::vector<std::u16string>& paths);
 
     // Marks `row` as the one being worked on and scrolls it into view; -1

@@ -5,12 +5,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
 #include "app/app_events.h"
 #include "app/desktop_opener.h"
 #include "app/drop_target.h"
 #include "app/file_list_box.h"
+#include "app/job_summary_box.h"
 #include "app/list_context_menu.h"
+#include "app/merge_name_check.h"
 #include "app/message_box.h"
 #include "app/shortcuts.h"
 #include "app/window_reporter.h"
@@ -40,6 +43,7 @@ MainWindow::MainWindow(const AppSettings& settings)
     : QWidget(nullptr, kWindowFlags),
       controls_(CreateControls(this)),
       view_(list_, controls_.list, controls_.status, this),
+      jobView_(controls_, this),
       reporter_(std::make_unique<WindowReporter>(this)) {
     setWindowTitle(QStringLiteral("Orvel PDF工具"));
     setFixedSize(kClientWidth, kClientHeight);
@@ -51,7 +55,10 @@ MainWindow::MainWindow(const AppSettings& settings)
 MainWindow::~MainWindow() {
     // The worker posts to this window; it must be finished before the window
     // goes. Its remaining events are discarded with the window.
-    if (worker_.joinable()) worker_.join();
+    if (worker_.joinable()) {
+        if (busy_) cancel_->Cancel();
+        worker_.join();
+    }
     RevokeDropTargets();
 }
 
@@ -67,7 +74,13 @@ void MainWindow::ConnectCommands() {
     on(kDownButton, [this] { view_.MoveSelected(MoveDirection::Down); });
     on(kTopButton, [this] { view_.MoveSelected(MoveDirection::Top); });
     on(kBottomButton, [this] { view_.MoveSelected(MoveDirection::Bottom); });
-    on(kConvertButton, [this] { StartConversion(); });
+    on(kConvertButton, [this] {
+        if (jobView_.Running()) {
+            CancelConversion();
+        } else {
+            StartConversion();
+        }
+    });
     connect(controls_.alwaysOnTopCheck, &QCheckBox::clicked, this, [this](bool checked) { ApplyAlwaysOnTop(checked); });
     // The name is used only when merging.
     connect(controls_.mergeCheck, &QCheckBox::toggled, controls_.mergeName, &QWidget::setEnabled);
@@ -166,16 +179,34 @@ void MainWindow::StartConversion() {
     job->mergeName = MergeNameOf(controls_.mergeName);
     job->merge = controls_.mergeCheck->isChecked();
     job->files = list_.Entries();
+    if (job->merge) {
+        // Refused now rather than failing once every file is converted.
+        const std::u16string problem = MergeNameProblem(job->mergeName);
+        if (!problem.empty()) {
+            ShowMessage(this, QMessageBox::Warning, QStringLiteral("提示"), Q(problem));
+            return;
+        }
+    }
+    const int fileCount = static_cast<int>(job->files.size());
 
     busy_ = true;
-    controls_.convertButton->setEnabled(false);
     SetStatus(u"正在处理，请稍候...");
     if (worker_.joinable()) worker_.join();  // a finished job's thread
-    if (!StartConversionThread(job, *reporter_, worker_)) {
+    cancel_ = std::make_unique<CancelToken>();
+    jobView_.Begin(fileCount);
+    if (!StartConversionThread(job, *reporter_, worker_, *cancel_)) {
         busy_ = false;
-        controls_.convertButton->setEnabled(true);
+        jobView_.End();
+        jobView_.Ready();
         ShowMessage(this, QMessageBox::Critical, QStringLiteral("错误"), QStringLiteral("无法创建工作线程。"));
     }
+}
+
+void MainWindow::CancelConversion() {
+    if (!jobView_.Running() || cancel_->IsCancelled()) return;
+    cancel_->Cancel();
+    jobView_.CancelRequested();
+    SetStatus(u"正在取消，请稍候...");
 }
 
 bool MainWindow::event(QEvent* event) {
@@ -185,7 +216,8 @@ bool MainWindow::event(QEvent* event) {
         return true;
     }
     if (type == AppEventType(WM_APP_JOB_DONE)) {
-        OnJobDone(static_cast<TextEvent*>(event)->Text());
+        auto* done = static_cast<JobDoneEvent*>(event);
+        OnJobDone(done->Text(), done->Outcome());
         return true;
     }
     if (type == AppEventType(WM_APP_FILES_DROPPED)) {
@@ -195,18 +227,30 @@ bool MainWindow::event(QEvent* event) {
     return QWidget::event(event);
 }
 
-void MainWindow::OnProgress(const std::u16string& text) { SetStatus(text); }
+void MainWindow::OnProgress(const std::u16string& text) {
+    // Once cancelled, the status line says so until the job has stopped.
+    if (cancel_ && cancel_->IsCancelled() && jobView_.Running()) return;
+    SetStatus(text);
+    jobView_.ShowProgress(text);
+}
 
-void MainWindow::OnJobDone(const std::u16string& text) {
+void MainWindow::OnJobDone(const std::u16string& text, const JobOutcome& outcome) {
     const std::size_t lineFeed = text.find(u'\n');
     const std::u16string title = lineFeed == std::u16string::npos ? std::u16string(u"完成") : text.substr(0, lineFeed);
     const std::u16string body = lineFeed == std::u16string::npos ? text : text.substr(lineFeed + 1);
     SetStatus(u"就绪");
-    ShowMessage(this, QMessageBox::Information, Q(title), Q(body));
+    jobView_.End();
     // The worker posted this as its last act; its thread is about to end.
     if (worker_.joinable()) worker_.join();
+    if (quitAfterJob_) {
+        // The user chose to cancel and quit: no summary, just the close.
+        busy_ = false;
+        close();
+        return;
+    }
+    ShowJobSummary(this, Q(title), Q(body), outcome);
     busy_ = false;
-    controls_.convertButton->setEnabled(true);
+    jobView_.Ready();
 }
 
 void MainWindow::OnFilesDropped(const std::vector<std::u16string>& paths) {
@@ -251,10 +295,28 @@ SettingsSnapshot MainWindow::Snapshot() const {
     return state;
 }
 
+bool MainWindow::AskCancelAndQuit() {
+    QMessageBox box(QMessageBox::Question, QStringLiteral("提示"), QStringLiteral("正在转换，是否取消并退出？"),
+                    QMessageBox::Yes | QMessageBox::No, this);
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("是"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("否"));
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
 void MainWindow::closeEvent(QCloseEvent* event) {
     if (busy_) {
+        // Closed once the job has stopped; the summary box, should it be open,
+        // is the job's own answer and closes first.
         event->ignore();
-        ShowMessage(this, QMessageBox::Information, QStringLiteral("提示"), QStringLiteral("正在转换，请稍候..."));
+        if (!jobView_.Running() || quitAfterJob_ || !AskCancelAndQuit()) return;
+        if (jobView_.Running()) {
+            quitAfterJob_ = true;
+            CancelConversion();
+        } else if (!busy_) {
+            // The job ended while the question was open.
+            QTimer::singleShot(0, this, &QWidget::close);
+        }
         return;
     }
     SaveSettings(Snapshot());

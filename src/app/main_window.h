@@ -9,8 +9,11 @@
 
 #include "app/controls.h"
 #include "app/file_list_view.h"
+#include "app/job_view.h"
 #include "app/settings_file.h"
 #include "filelist/file_list.h"
+#include "job/conversion_worker.h"
+#include "platform/cancel_token.h"
 
 namespace quillet {
 
@@ -36,8 +39,13 @@ public:
     // Shows the window in front of the others, restored if it was minimised.
     void ComeToFront();
 
-    // The handler of the convert button: checks, builds the job, starts it.
+    // The handler of the convert button while no job runs: checks, builds
+    // the job, starts it.
     void StartConversion();
+    // The handler of the convert button ("取消转换") while a job runs: asks
+    // the job to stop at its next safe point.
+    void CancelConversion();
+    const JobView& Job() const { return jobView_; }
     // Tints the list while a drag that carries files is over it or the window.
     void SetDropHighlight(bool on);
 
@@ -58,16 +66,22 @@ private:
     void OpenRow(int row);
     void OpenRowFolder(int row);
     void OnProgress(const std::u16string& text);
-    void OnJobDone(const std::u16string& text);
+    void OnJobDone(const std::u16string& text, const JobOutcome& outcome);
+    bool AskCancelAndQuit();
     void OnFilesDropped(const std::vector<std::u16string>& paths);
     void SetStatus(const std::u16string& text);
 
     Controls controls_;
     FileList list_;
     FileListView view_;
+    JobView jobView_;
     std::unique_ptr<WindowReporter> reporter_;
     std::thread worker_;
+    // The running job's cancel request; a fresh one for each job, kept until
+    // its thread has been joined.
+    std::unique_ptr<CancelToken> cancel_;
     bool busy_ = false;
+    bool quitAfterJob_ = false;  // closing was asked for and the job cancelled
     bool dropHighlight_ = false;
     DropTarget* windowDropTarget_ = nullptr;
     DropTarget* listDropTarget_ = nullptr;

@@ -10,8 +10,8 @@ void WindowReporter::PostProgress(std::u16string text) {
     QCoreApplication::postEvent(window_, new TextEvent(WM_APP_PROGRESS, std::move(text)));
 }
 
-void WindowReporter::PostJobDone(std::u16string text, const JobOutcome&) {
-    QCoreApplication::postEvent(window_, new TextEvent(WM_APP_JOB_DONE, std::move(text)));
+void WindowReporter::PostJobDone(std::u16string text, const JobOutcome& outcome) {
+    QCoreApplication::postEvent(window_, new JobDoneEvent(std::move(text), outcome));
 }
 
 }  // namespace quillet

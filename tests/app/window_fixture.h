@@ -3,7 +3,12 @@
 // small input files, drag events, and a watcher that answers modal dialogs
 // the way a user would.
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDragLeaveEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QListWidget>
@@ -141,6 +146,19 @@ inline void SendLeave(QWidget* widget) {
     QApplication::sendEvent(widget, &leave);
 }
 
+// Records what would have been handed to the desktop's default application.
+class FakeOpener : public QObject {
+    Q_OBJECT
+
+public:
+    FakeOpener() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "Open"); }
+    ~FakeOpener() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+    QList<QUrl> opened;
+
+public slots:
+    void Open(const QUrl& url) { opened << url; }
+};
+
 struct SeenBox {
     QString title;
     QString text;
@@ -149,8 +167,9 @@ struct SeenBox {
 };
 
 // Answers every modal dialog that comes up: message boxes are recorded and
-// confirmed with their OK button; a file dialog is handed to `onFileDialog`
-// (which fills it in and accepts it) or rejected.
+// answered with the next button text of `answers` when they have such a
+// button, else with OK (or the box's escape button); a file dialog is handed
+// to `onFileDialog` (which fills it in and accepts it) or rejected.
 class ModalWatcher {
 public:
     ModalWatcher() {
@@ -158,6 +177,7 @@ public:
         timer_.start(10);
     }
     std::function<void(QFileDialog*)> onFileDialog;
+    QStringList answers;
     const std::vector<SeenBox>& Seen() const { return seen_; }
     bool SawText(const QString& text) const {
         for (const SeenBox& box : seen_) {
@@ -173,7 +193,11 @@ private:
             QStringList buttons;
             for (QAbstractButton* button : box->buttons()) buttons << button->text();
             seen_.push_back({box->windowTitle(), box->text(), box->icon(), buttons});
-            box->button(QMessageBox::Ok)->click();
+            QAbstractButton* answer = box->button(QMessageBox::Ok) ? box->button(QMessageBox::Ok) : box->escapeButton();
+            if (!answers.isEmpty() && buttons.contains(answers.front())) {
+                answer = box->buttons()[buttons.indexOf(answers.takeFirst())];
+            }
+            if (answer) answer->click();
         } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
             if (onFileDialog) {
                 onFileDialog(dialog);

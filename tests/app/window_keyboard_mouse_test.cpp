@@ -1,7 +1,6 @@
 // The list by keyboard and mouse: Delete, the Ctrl and Alt shortcuts, rows
 // dragged to a new place, double-click and the context menu's commands, with
 // a fake opener standing in for the desktop's applications.
-#include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -11,19 +10,6 @@
 
 using namespace quillet;
 using namespace quillet::test;
-
-// Records what would have been handed to the desktop's default application.
-class FakeOpener : public QObject {
-    Q_OBJECT
-
-public:
-    FakeOpener() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "Open"); }
-    ~FakeOpener() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
-    QList<QUrl> opened;
-
-public slots:
-    void Open(const QUrl& url) { opened << url; }
-};
 
 namespace {
 

@@ -113,9 +113,10 @@ private slots:
         QCOMPARE(Control<QLineEdit>(again, 1012)->text(), QStringLiteral("转换结果"));
     }
 
-    // While the job runs the button is disabled and closing is refused; the
+    // While the job runs the convert button cancels and the list cannot be
+    // edited; closing asks first, and 否 keeps the window and the job. The
     // summary ends the busy state, and then closing works.
-    void closingIsRefusedWhileAJobRuns() {
+    void closingWhileAJobRunsAsksFirst() {
         const QString folder = env_->NewFolder(QStringLiteral("busy"));
         const QString input = folder + "/只有PDF.pdf";
         WriteFile(input, MinimalPdf());
@@ -125,23 +126,28 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         ModalWatcher watcher;
+        watcher.answers = {QStringLiteral("否")};
         Click(window, 1013);
         QVERIFY(window.Busy());
-        QVERIFY(!Control(window, 1013)->isEnabled());
+        QCOMPARE(Control<QPushButton>(window, 1013)->text(), QStringLiteral("取消转换"));
+        QVERIFY(Control(window, 1013)->isEnabled());
+        for (int id : {1001, 1002, 1003, 1004, 1005, 1006, 1007, 1008, 1009}) QVERIFY(!Control(window, id)->isEnabled());
         QVERIFY(!window.close());
         QVERIFY(window.isVisible());
         QVERIFY(!QFile::exists(Ini()));
         QTRY_VERIFY_WITH_TIMEOUT(!window.Busy(), 60000);
-        QVERIFY(Control(window, 1013)->isEnabled());
+        QCOMPARE(Control<QPushButton>(window, 1013)->text(), QStringLiteral("一键转换为PDF"));
+        for (int id : {1001, 1002, 1003, 1004, 1005, 1006, 1007, 1008, 1009, 1013}) QVERIFY(Control(window, id)->isEnabled());
         QCOMPARE(Status(window), QStringLiteral("就绪"));
 
         const auto& seen = watcher.Seen();
         QCOMPARE(seen.size(), std::size_t(2));
-        QVERIFY(watcher.SawText(QStringLiteral("正在转换，请稍候...")));
+        QVERIFY(watcher.SawText(QStringLiteral("正在转换，是否取消并退出？")));
         for (const SeenBox& box : seen) {
-            if (box.text == QStringLiteral("正在转换，请稍候...")) {
+            if (box.text == QStringLiteral("正在转换，是否取消并退出？")) {
                 QCOMPARE(box.title, QStringLiteral("提示"));
-                QCOMPARE(box.icon, QMessageBox::Information);
+                QCOMPARE(box.icon, QMessageBox::Question);
+                QCOMPARE(box.buttons, QStringList({QStringLiteral("是"), QStringLiteral("否")}));
             } else {
                 // Only PDF inputs without merging: nothing to write.
                 QCOMPARE(box.title, QStringLiteral("转换完成"));
@@ -217,7 +223,7 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(Status(window), QStringLiteral("正在转换 (1/2)：<b>a</b>.jpg"));
         QCOMPARE(Control<QLabel>(window, 1014)->textFormat(), Qt::PlainText);
-        QCoreApplication::postEvent(&window, new TextEvent(WM_APP_JOB_DONE, u"只有一行"));
+        QCoreApplication::postEvent(&window, new JobDoneEvent(u"只有一行"));
         QTRY_COMPARE(watcher.Seen().size(), std::size_t(1));
         QCOMPARE(watcher.Seen()[0].title, QStringLiteral("完成"));
         QCOMPARE(watcher.Seen()[0].text, QStringLiteral("只有一行"));
