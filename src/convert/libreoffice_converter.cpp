@@ -22,14 +22,15 @@ constexpr const char* kLoadOptions =
 struct KindTraits {
     int documentType;          // what the document must load as
     const char* exportFilter;  // LibreOffice's PDF export for that type
-    bool needs(const OfficeInstallation& i, OfficeKind k) const {
-        return k == OfficeKind::Word ? i.hasWriter : i.hasImpress;
-    }
 };
 
 KindTraits TraitsOf(OfficeKind kind) {
     return kind == OfficeKind::Word ? KindTraits{office::kDocTypeText, "writer_pdf_Export"}
                                     : KindTraits{office::kDocTypePresentation, "impress_pdf_Export"};
+}
+
+bool Installed(const OfficeInstallation& installation, OfficeKind kind) {
+    return kind == OfficeKind::Word ? installation.hasWriter : installation.hasImpress;
 }
 
 bool StartsWithPdfHeader(const std::string& path) {
@@ -67,7 +68,7 @@ ConvertResult LibreOfficeConverter::Convert(OfficeKind kind, const std::u16strin
                                             const std::u16string& output, const CancelToken& cancel) {
     const KindTraits traits = TraitsOf(kind);
     const OfficeInstallation& installation = Installation();
-    if (!traits.needs(installation, kind)) return ConvertResult::Failure(OfficeNotInstalledText(kind));
+    if (!Installed(installation, kind)) return ConvertResult::Failure(OfficeNotInstalledText(kind));
 
     // Bytes that are no office document and no text fail at once, without
     // LibreOffice, which would import them as text.

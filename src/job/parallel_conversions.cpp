@@ -1,6 +1,7 @@
 #include "job/parallel_conversions.h"
 
 #include <algorithm>
+#include <system_error>
 
 #include "convert/convert_file.h"
 #include "convert/office_export.h"
@@ -46,10 +47,22 @@ ParallelConversions::ParallelConversions(std::vector<ConversionTask> tasks, Conv
     // Without a lane of their kind the files still need one.
     if (officeLanes < 1 && !officeQueue_.empty()) officeLanes = 1;
     if (otherLanes < 1 && !otherQueue_.empty()) otherLanes = 1;
-    for (int i = 0; i < officeLanes; ++i)
-        lanes_.emplace_back([this] { RunLane(officeQueue_, officeNext_, true); });
-    for (int i = 0; i < otherLanes; ++i)
-        lanes_.emplace_back([this] { RunLane(otherQueue_, otherNext_, false); });
+    StartLanes(officeLanes, true);
+    StartLanes(otherLanes, false);
+}
+
+void ParallelConversions::StartLanes(int count, bool office) {
+    for (int i = 0; i < count; ++i) {
+        try {
+            if (office)
+                lanes_.emplace_back([this] { RunLane(officeQueue_, officeNext_, true); });
+            else
+                lanes_.emplace_back([this] { RunLane(otherQueue_, otherNext_, false); });
+        } catch (const std::system_error&) {
+            return;  // fewer lanes; with none at all, Wait converts
+        }
+        (office ? officeLaneRuns_ : otherLaneRuns_) = true;
+    }
 }
 
 ParallelConversions::~ParallelConversions() {
@@ -57,6 +70,11 @@ ParallelConversions::~ParallelConversions() {
 }
 
 ConvertResult ParallelConversions::Wait(std::size_t index) {
+    bool office = IsOfficeFile(tasks_[index].input);
+    if (!(office ? officeLaneRuns_ : otherLaneRuns_)) {
+        if (office && !waitConverter_ && factory_) waitConverter_ = factory_();
+        return RunTask(tasks_[index], office ? waitConverter_.get() : nullptr);
+    }
     std::unique_lock lock(mutex_);
     finished_.wait(lock, [&] { return results_[index].has_value(); });
     return *results_[index];

@@ -48,6 +48,7 @@ public:
     ConvertResult Wait(std::size_t index);
 
 private:
+    void StartLanes(int count, bool office);
     void RunLane(const std::vector<std::size_t>& queue, std::size_t& next, bool office);
     ConvertResult RunTask(const ConversionTask& task, OfficeConverter* converter);
 
@@ -61,6 +62,10 @@ private:
     std::condition_variable finished_;
     std::vector<std::optional<ConvertResult>> results_;
     std::vector<std::thread> lanes_;
+    // Without any thread for a kind (none could be made) its files are
+    // converted by Wait on the calling thread.
+    bool officeLaneRuns_ = false, otherLaneRuns_ = false;
+    std::unique_ptr<OfficeConverter> waitConverter_;
 };
 
 // The lanes of a job with these tasks: OfficeParallelism for the office files,
