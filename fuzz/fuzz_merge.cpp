@@ -1,24 +1,29 @@
-// libFuzzer harness: opens arbitrary bytes as a PDF document, collects its
-// pages and builds the merged file from them, as a merge of that one input.
+// libFuzzer harness: opens arbitrary bytes as a PDF document, builds its
+// merge unit and combines it into a merged file, as a merge of that one input.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "pdf/merge/combine_stage.h"
+#include "pdf/merge/input_stage.h"
 #include "pdf/merge/merged_file.h"
-#include "pdf/merge/page_collection.h"
-#include "pdf/merge/pdf_merger.h"
-#include "pdf/reader/merge_log.h"
 #include "pdf/reader/pdf_document.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace quillet;
-    MergeLog log(true);  // the debug lines format values too: exercise them
-    PdfDocument document(log);
-    if (!document.OpenBytes(std::string(reinterpret_cast<const char*>(data), size))) return 0;
+    MergeUnit unit;
+    unit.path = u"fuzz.pdf";
+    unit.title = u"fuzz";
+    unit.log = MergeLog(true);  // the debug lines format values too: exercise them
+    {
+        PdfDocument document(unit.log);
+        const bool opened = document.OpenBytes(std::string(reinterpret_cast<const char*>(data), size));
+        CollectMergeUnit(unit, document, opened);
+    }
+    if (unit.outcome != MergeUnit::Outcome::Pages) return 0;
     PdfMerger merger;
-    if (!CollectDocumentPages(merger, document, u"fuzz.pdf", log)) return 0;
-    merger.bookmarks.push_back(Bookmark{u"fuzz", 3});
-    merger.mergedFiles.push_back(u"fuzz.pdf");
+    MergeLog log;
+    CombineUnit(merger, unit, log);
     std::string file = BuildMergedFile(merger);
     return file.size() > 15 ? 0 : 1;
 }

@@ -3,40 +3,29 @@
 #include <filesystem>
 #include <system_error>
 
-#include "pdf/merge/input_sequence.h"
+#include "pdf/merge/combine_stage.h"
 #include "pdf/merge/merged_file.h"
-#include "pdf/merge/page_collection.h"
 #include "pdf/merge/pdf_merger.h"
-#include "pdf/reader/pdf_document.h"
+#include "pdf/merge/unit_pipeline.h"
 #include "platform/files.h"
 #include "platform/output_file.h"
 
 namespace quillet {
 namespace {
 
-// Each input's lines are appended to `log` once the input is done with, so
-// the log follows input order.
-bool LoadInputs(PdfMerger& merger, const std::vector<std::u16string>& inputs,
-                const std::vector<std::u16string>& titles, const CancelToken& cancel, MergeLog& log) {
-    InputSequence sequence(inputs, log.Debug());
+// Takes the inputs' units in input order and combines them; between units
+// it looks at `cancel`.
+bool CombineInputs(PdfMerger& merger, const std::vector<std::u16string>& inputs,
+                   const std::vector<std::u16string>& titles, const MergeOptions& options,
+                   const CancelToken& cancel, MergeLog& log) {
+    UnitPipeline::Settings settings;
+    settings.debug = options.debug;
+    settings.threads = options.threads;
+    settings.beforeInput = options.beforeInput;
+    UnitPipeline pipeline(inputs, titles, std::move(settings), cancel);
     for (std::size_t i = 0; i < inputs.size() && !cancel.IsCancelled(); ++i) {
-        const std::u16string& path = inputs[i];
-        bool opened = false;
-        MergeLog* inputLog = nullptr;
-        PdfDocument& document = sequence.Next(i, opened, inputLog);
-        if (!opened) {
-            inputLog->LogNote(u"[PdfMerger] 跳过无法解析的文件: %s (%s)\n", {path, document.Error()});
-            log.Append(std::move(*inputLog));
-            continue;
-        }
-        std::size_t before = merger.kids.size();
-        const bool collected = CollectDocumentPages(merger, document, path, *inputLog);
-        if (!collected) inputLog->LogNote(u"[PdfMerger] 未找到页面: %s\n", {path});
-        log.Append(std::move(*inputLog));
-        if (!collected) continue;
-        std::u16string title = i < titles.size() && !titles[i].empty() ? titles[i] : TitleFromPath(path);
-        merger.bookmarks.push_back(Bookmark{std::move(title), merger.kids[before]});
-        merger.mergedFiles.push_back(path);
+        MergeUnit unit = pipeline.Take(i);
+        CombineUnit(merger, unit, log);
     }
     return !merger.kids.empty();
 }
@@ -77,7 +66,7 @@ MergeStatus MergePdfs(const std::vector<std::u16string>& inputs, const std::vect
     PdfMerger merger;
     // Large output waits in a spill file beside the output, on its file system.
     merger.objects.SetSpillFolder(output.Folder().empty() ? std::u16string(u".") : output.Folder());
-    const bool loaded = LoadInputs(merger, inputs, titles, cancel, log);
+    const bool loaded = CombineInputs(merger, inputs, titles, options, cancel, log);
     if (!cancel.IsCancelled() && !loaded) {
         result.log = log.Lines();
         result.status = MergeStatus::NoPages;

@@ -1,7 +1,9 @@
 #pragma once
 // The merger's entry point: several PDF files become one PDF 1.4 file with a
 // fresh catalog and page tree and one bookmark per input that gave pages.
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,12 @@ struct MergeOptions {
     // Records the reader's and the merger's debug lines in the log. The
     // caller decides (MergeDebugFromEnvironment reads the usual switch).
     bool debug = false;
+    // Threads that prepare the inputs; 0 for as many as the machine has
+    // processors (at most 8). The output does not depend on it.
+    std::size_t threads = 0;
+    // Called on the preparing thread before each input (by its index) is
+    // read; tests use it to disturb the timing.
+    std::function<void(std::size_t)> beforeInput;
 };
 
 class OutputFile;

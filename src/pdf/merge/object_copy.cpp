@@ -19,6 +19,17 @@ std::int32_t MappedNumber(const ObjectNumberMap& map, std::int32_t sourceNumber)
     return it == map.end() ? 0 : it->second;
 }
 
+// A reference to the copy of source object `sourceNumber`. Every reference a
+// copy writes has been numbered; one that has not would be written as object
+// 0, which no unit has.
+void AppendCopiedReference(UnitObjects& out, const ObjectNumberMap& map, std::int32_t sourceNumber) {
+    const std::int32_t number = MappedNumber(map, sourceNumber);
+    if (number > 0)
+        out.AppendReference(number);
+    else
+        AppendReference(out.Text(), 0, 0);
+}
+
 // Builds the copy of `value` once every reference in it has an output number.
 PdfObject MappedCopy(const PdfObject& value, const ObjectNumberMap& map) {
     switch (value.kind) {
@@ -50,24 +61,26 @@ PdfObject MappedCopy(const PdfObject& value, const ObjectNumberMap& map) {
 }
 
 // A copied dictionary's entries, without the closing brackets.
-void SerializeCopiedEntries(std::string& out, const PdfObject& value, const ObjectNumberMap& map) {
-    out.append("<<");
+void SerializeCopiedEntries(UnitObjects& out, const PdfObject& value, const ObjectNumberMap& map) {
+    std::string& text = out.Text();
+    text.append("<<");
     for (const DictEntry& entry : value.entries) {
         if (IsDropped(value, entry.key)) continue;
-        out.push_back('/');
-        out.append(entry.key);
-        out.push_back(' ');
+        text.push_back('/');
+        text.append(entry.key);
+        text.push_back(' ');
         SerializeCopiedValue(out, entry.value, map);
-        out.push_back(' ');
+        text.push_back(' ');
     }
 }
 
 // A copied stream up to its data: the dictionary with the new Length last.
-void SerializeCopiedStreamHead(std::string& out, const PdfObject& stream, const ObjectNumberMap& map) {
+void SerializeCopiedStreamHead(UnitObjects& out, const PdfObject& stream, const ObjectNumberMap& map) {
     SerializeCopiedEntries(out, stream, map);
-    out.append("/Length ");
-    SerializeNumber(out, static_cast<double>(stream.streamData.size()));
-    out.append(" >>\nstream\n");
+    std::string& text = out.Text();
+    text.append("/Length ");
+    SerializeNumber(text, static_cast<double>(stream.streamData.size()));
+    text.append(" >>\nstream\n");
 }
 
 // The source object `number` as the copy reads it, without copying it out of
@@ -76,26 +89,21 @@ const PdfObject& SourceObject(PdfDocument& document, std::int32_t number) {
     return document.ResolveObjectRef(number);
 }
 
-void WriteCopiedObject(PdfMerger& merger, PdfDocument& document, std::int32_t sourceNumber,
+void WriteCopiedObject(UnitObjects& out, PdfDocument& document, std::int32_t sourceNumber,
                        const ObjectNumberMap& map) {
     const PdfObject& object = SourceObject(document, sourceNumber);
-    OutputObjects& out = merger.objects;
-    std::string& text = out.Scratch();
-    text.clear();
     out.BeginObject();
     if (object.kind == PdfObjectKind::Stream) {
-        SerializeCopiedStreamHead(text, object, map);
-        out.Append(std::string_view(text));
+        SerializeCopiedStreamHead(out, object, map);
         // Large data are moved out of the document's cache instead of being
         // copied; nothing holds on to a stream, so the entry may go at once.
-        if (object.streamData.size() >= OutputObjects::kOwnSegmentBytes)
-            out.Append(document.TakeStreamData(sourceNumber));  // `object` is gone from here on
+        if (object.streamData.size() >= UnitObjects::kOwnPieceBytes)
+            out.AppendData(document.TakeStreamData(sourceNumber));  // `object` is gone from here on
         else
-            out.Append(std::string_view(object.streamData));
-        out.Append(std::string_view("\nendstream"));
+            out.Text().append(object.streamData);
+        out.Text().append("\nendstream");
     } else {
-        SerializeCopiedValue(text, object, map);
-        out.Append(std::string_view(text));
+        SerializeCopiedValue(out, object, map);
     }
     out.EndObject();
 }
@@ -104,30 +112,30 @@ void WriteCopiedObject(PdfMerger& merger, PdfDocument& document, std::int32_t so
 
 // Writes what SerializeValue(MappedCopy(value)) would write, without building
 // the copy.
-void SerializeCopiedValue(std::string& out, const PdfObject& value, const ObjectNumberMap& map) {
+void SerializeCopiedValue(UnitObjects& out, const PdfObject& value, const ObjectNumberMap& map) {
     switch (value.kind) {
     case PdfObjectKind::Array:
-        out.push_back('[');
+        out.Text().push_back('[');
         for (std::size_t i = 0; i < value.items.size(); ++i) {
-            if (i > 0) out.push_back(' ');
+            if (i > 0) out.Text().push_back(' ');
             SerializeCopiedValue(out, value.items[i], map);
         }
-        out.push_back(']');
+        out.Text().push_back(']');
         break;
     case PdfObjectKind::Dictionary:
         SerializeCopiedEntries(out, value, map);
-        out.append(">>");
+        out.Text().append(">>");
         break;
     case PdfObjectKind::Stream:
         SerializeCopiedStreamHead(out, value, map);
-        out.append(value.streamData);
-        out.append("\nendstream");
+        out.Text().append(value.streamData);
+        out.Text().append("\nendstream");
         break;
     case PdfObjectKind::Reference:
-        AppendReference(out, MappedNumber(map, value.refNum), 0);
+        AppendCopiedReference(out, map, value.refNum);
         break;
     default:
-        SerializeValue(out, value);
+        SerializeValue(out.Text(), value);
         break;
     }
 }
@@ -150,7 +158,7 @@ void CollectCopiedReferences(const PdfObject& value, std::vector<std::int32_t>& 
     }
 }
 
-std::int32_t CopyIndirectObject(PdfMerger& merger, PdfDocument& document, std::int32_t sourceNumber,
+std::int32_t CopyIndirectObject(MergeUnit& unit, PdfDocument& document, std::int32_t sourceNumber,
                                 ObjectNumberMap& map) {
     if (auto it = map.find(sourceNumber); it != map.end()) return it->second;
 
@@ -164,7 +172,7 @@ std::int32_t CopyIndirectObject(PdfMerger& merger, PdfDocument& document, std::i
     std::vector<Frame> stack;
     std::vector<std::int32_t> order;  // source numbers in output-number order
     auto reserve = [&](std::int32_t number) {
-        map.emplace(number, merger.objects.ReserveNumber());
+        map.emplace(number, unit.objects.ReserveNumber());
         order.push_back(number);
         Frame frame;
         CollectCopiedReferences(SourceObject(document, number), frame.references);
@@ -185,21 +193,21 @@ std::int32_t CopyIndirectObject(PdfMerger& merger, PdfDocument& document, std::i
     // Every object reserved above is now final; they follow one another in
     // number order, so they can be written straight away.
     for (std::int32_t number : order) {
-        WriteCopiedObject(merger, document, number, map);
-        merger.written.push_back(number);
+        WriteCopiedObject(unit.objects, document, number, map);
+        unit.written.push_back(number);
     }
     return result;
 }
 
-void CopyReferencedObjects(PdfMerger& merger, PdfDocument& document, const PdfObject& value,
+void CopyReferencedObjects(MergeUnit& unit, PdfDocument& document, const PdfObject& value,
                            ObjectNumberMap& map) {
     std::vector<std::int32_t> references;
     CollectCopiedReferences(value, references);
-    for (std::int32_t number : references) CopyIndirectObject(merger, document, number, map);
+    for (std::int32_t number : references) CopyIndirectObject(unit, document, number, map);
 }
 
-PdfObject CopyValue(PdfMerger& merger, PdfDocument& document, const PdfObject& value, ObjectNumberMap& map) {
-    CopyReferencedObjects(merger, document, value, map);
+PdfObject CopyValue(MergeUnit& unit, PdfDocument& document, const PdfObject& value, ObjectNumberMap& map) {
+    CopyReferencedObjects(unit, document, value, map);
     return MappedCopy(value, map);
 }
 

@@ -1,48 +1,54 @@
 #pragma once
-// Copies values of a source document into the output numbering of a merge.
+// Copies values of a source document into the local numbering of its merge
+// unit.
 //
-// Output numbers are handed out depth-first in the order references are met:
+// Local numbers are handed out depth-first in the order references are met:
 // an object's number is reserved when its first reference is met, before the
 // objects it refers to, which follow it. Every "Parent" entry is dropped at
 // every depth, and a stream's "Length" is replaced by the byte count of its
 // data. The walk uses an explicit stack, so long reference chains cannot
-// exhaust the call stack; each object is written to the merger's output as
-// soon as everything it refers to has a number.
+// exhaust the call stack; each object is written to the unit as soon as
+// everything it refers to has a number.
 //
 // A written object is never read again by the copy (the map answers for it),
-// so its number goes to merger.written, and the page walk drops those entries
+// so its number goes to unit.written, and the page walk drops those entries
 // from the document's cache once it holds no reference into the cache: the
 // cache then holds little more than the objects of one page. Anything that
 // asks for such an object later gets it read afresh from the file.
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
-#include "pdf/merge/pdf_merger.h"
+#include "pdf/merge/merge_unit.h"
 #include "pdf/reader/pdf_document.h"
 
 namespace quillet {
 
+// Source object number -> local object number, one per page-tree walk of one
+// document: what makes an object that several pages share appear once.
+using ObjectNumberMap = std::unordered_map<std::int32_t, std::int32_t>;
+
 // Numbers and writes every object `value` refers to that `map` does not hold
 // yet (in the order met), then returns the copy of `value` with its
-// references in output numbering.
-PdfObject CopyValue(PdfMerger& merger, PdfDocument& document, const PdfObject& value,
-                    ObjectNumberMap& map);
+// references in local numbering.
+PdfObject CopyValue(MergeUnit& unit, PdfDocument& document, const PdfObject& value, ObjectNumberMap& map);
 
-// The output number of source object `sourceNumber`: the mapped one, or a new
+// The local number of source object `sourceNumber`: the mapped one, or a new
 // one, in which case the object and everything it pulls in are copied and
 // written. An object the document cannot resolve is written as null.
-std::int32_t CopyIndirectObject(PdfMerger& merger, PdfDocument& document,
-                                std::int32_t sourceNumber, ObjectNumberMap& map);
+std::int32_t CopyIndirectObject(MergeUnit& unit, PdfDocument& document, std::int32_t sourceNumber,
+                                ObjectNumberMap& map);
 
 // The first half of CopyValue: numbers and writes the objects `value` refers
 // to that `map` does not hold yet.
-void CopyReferencedObjects(PdfMerger& merger, PdfDocument& document, const PdfObject& value,
+void CopyReferencedObjects(MergeUnit& unit, PdfDocument& document, const PdfObject& value,
                            ObjectNumberMap& map);
 
-// The second half: appends what SerializeValue would write for the copy of
-// `value`, once every object it refers to has an output number.
-void SerializeCopiedValue(std::string& out, const PdfObject& value, const ObjectNumberMap& map);
+// The second half: appends to the object being written what SerializeValue
+// would write for the copy of `value`, once every object it refers to has a
+// local number.
+void SerializeCopiedValue(UnitObjects& out, const PdfObject& value, const ObjectNumberMap& map);
 
 // The numbers of the references in `value` that a copy follows, in the order
 // met: "Parent" entries and a stream's "Length" are skipped.

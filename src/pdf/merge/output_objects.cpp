@@ -1,6 +1,7 @@
 #include "pdf/merge/output_objects.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include "pdf/syntax/pdf_syntax.h"
 
@@ -73,6 +74,34 @@ void OutputObjects::BeginObject() {
 }
 
 void OutputObjects::EndObject() { Append(kObjectEnd); }
+
+std::int32_t OutputObjects::AppendUnit(UnitObjects& unit) {
+    const std::int32_t base = kFirstNumber - 1 + reserved_;
+    reserved_ += unit.ReservedCount();
+    const std::string& text = unit.Text();
+    std::vector<std::string>& data = unit.DataPieces();
+    std::uint64_t done = 0;
+    char digits[16];
+    for (const UnitObjects::Mark& mark : unit.Marks()) {
+        Append(std::string_view(text).substr(done, mark.at - done));
+        done = mark.at;
+        switch (mark.kind) {
+        case UnitObjects::MarkKind::Object:
+            BeginObject();
+            break;
+        case UnitObjects::MarkKind::Reference: {
+            auto end = std::to_chars(digits, digits + sizeof digits, base + mark.value).ptr;
+            Append(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+            break;
+        }
+        case UnitObjects::MarkKind::Data:
+            Append(std::move(data[static_cast<std::size_t>(mark.value)]));
+            break;
+        }
+    }
+    Append(std::string_view(text).substr(done));
+    return base;
+}
 
 void OutputObjects::WriteObject(std::string_view body) {
     BeginObject();

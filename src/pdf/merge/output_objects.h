@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "pdf/merge/unit_objects.h"
 #include "platform/spill_file.h"
 
 namespace quillet {
@@ -50,8 +51,10 @@ public:
     // The three in one.
     void WriteObject(std::string_view body);
 
-    // A string to serialize small bodies into before they are appended.
-    std::string& Scratch() { return scratch_; }
+    // Reserves the unit's numbers and writes its objects under them: local
+    // number n becomes the returned base + n. The unit's data pieces are
+    // moved out of it.
+    std::int32_t AppendUnit(UnitObjects& unit);
 
     // Byte offsets of the objects from the start of the first segment.
     const std::vector<std::int64_t>& Offsets() const { return offsets_; }
@@ -73,7 +76,6 @@ private:
     std::int64_t byteCount_ = 0;
     std::vector<std::int64_t> offsets_;
     std::int32_t reserved_ = 0;
-    std::string scratch_;
     std::size_t heldBytes_ = 0;  // bytes of segments_ before the open buffer
     std::u16string spillFolder_;
     std::unique_ptr<SpillFile> spill_;

@@ -24,7 +24,8 @@ std::int32_t XrefCount(const PdfDocument& document) { return static_cast<std::in
 
 }  // namespace
 
-bool CollectPageTree(PdfMerger& merger, PdfDocument& document, std::u16string& reason, MergeLog& log) {
+bool CollectPageTree(MergeUnit& unit, PdfDocument& document, std::u16string& reason) {
+    MergeLog& log = unit.log;
     PdfObject root;
     if (const PdfObject* entry = FindEntry(document.Trailer(), "Root")) {
         root = *entry;
@@ -53,19 +54,20 @@ bool CollectPageTree(PdfMerger& merger, PdfDocument& document, std::u16string& r
         return false;
     }
     ObjectNumberMap map;
-    if (!WalkPageNode(merger, document, *pages, InheritedAttributes{}, map)) {
+    if (!WalkPageNode(unit, document, *pages, InheritedAttributes{}, map)) {
         reason += u"页面树遍历失败; ";
         return false;
     }
     return true;
 }
 
-bool CollectDocumentPages(PdfMerger& merger, PdfDocument& document, const std::u16string& path,
-                          MergeLog& log) {
+bool CollectDocumentPages(MergeUnit& unit, PdfDocument& document) {
+    MergeLog& log = unit.log;
+    const std::u16string& path = unit.path;
     std::u16string reason;
-    std::size_t before = merger.kids.size();
-    bool walked = CollectPageTree(merger, document, reason, log);
-    if (merger.kids.size() > before) {
+    std::size_t before = unit.pages.size();
+    bool walked = CollectPageTree(unit, document, reason);
+    if (unit.pages.size() > before) {
         if (walked) return true;
     } else {
         reason += u"收集到0页; ";
@@ -74,8 +76,8 @@ bool CollectDocumentPages(PdfMerger& merger, PdfDocument& document, const std::u
 
     if (document.RebuildByScanning()) {
         std::u16string again;
-        std::size_t beforeRebuilt = merger.kids.size();
-        if (CollectPageTree(merger, document, again, log) && merger.kids.size() > beforeRebuilt) {
+        std::size_t beforeRebuilt = unit.pages.size();
+        if (CollectPageTree(unit, document, again) && unit.pages.size() > beforeRebuilt) {
             log.LogNote(u"[PdfMerger] 扫描重建后取到页面: %s\n", {path});
             return true;
         }
@@ -87,13 +89,13 @@ bool CollectDocumentPages(PdfMerger& merger, PdfDocument& document, const std::u
 
     std::vector<std::int32_t> pageNumbers = document.CollectPageObjects();
     if (!pageNumbers.empty()) {
-        std::size_t beforeScan = merger.kids.size();
+        std::size_t beforeScan = unit.pages.size();
         ObjectNumberMap map;
         for (std::int32_t number : pageNumbers)
-            WalkPageNode(merger, document, MakeReference(number), InheritedAttributes{}, map);
-        if (merger.kids.size() > beforeScan) {
+            WalkPageNode(unit, document, MakeReference(number), InheritedAttributes{}, map);
+        if (unit.pages.size() > beforeScan) {
             log.LogNote(u"[PdfMerger] 直接扫描页面对象取到 %d 页: %s\n",
-                        {static_cast<std::int32_t>(merger.kids.size() - beforeScan), path});
+                        {static_cast<std::int32_t>(unit.pages.size() - beforeScan), path});
             return true;
         }
         reason += u"页面对象扫描后仍为0页; ";

@@ -4,27 +4,34 @@
 // that yields nothing, the tree again after the reader's rebuild by scanning,
 // and last a direct scan for page objects. Failed steps add fixed reason
 // fragments to a reason text; each fallback's outcome goes to the merge log.
+#include <array>
 #include <string>
 
-#include "pdf/merge/pdf_merger.h"
+#include "pdf/merge/merge_unit.h"
+#include "pdf/merge/object_copy.h"
 #include "pdf/reader/pdf_document.h"
 
 namespace quillet {
 
-// True when at least one page of the document was added to merger.kids. The
-// lines about the fallbacks go to `log`, the input's own.
-bool CollectDocumentPages(PdfMerger& merger, PdfDocument& document, const std::u16string& path,
-                          MergeLog& log);
+// The inheritable page attributes seen on the way down the tree, in the byte
+// order of their keys ("CropBox", "MediaBox", "Resources", "Rotate"); each
+// points at the value in the nearest node that holds the key, or is null.
+inline constexpr std::array<const char*, 4> kInheritedKeys = {"CropBox", "MediaBox", "Resources", "Rotate"};
+using InheritedAttributes = std::array<const PdfObject*, 4>;
+
+// True when at least one page of the document was added to unit.pages. The
+// lines about the fallbacks go to unit.log.
+bool CollectDocumentPages(MergeUnit& unit, PdfDocument& document);
 
 // One walk from the catalog. True when the walk of the page-tree root
-// completed; the pages found are added to the merger as a side effect.
-bool CollectPageTree(PdfMerger& merger, PdfDocument& document, std::u16string& reason, MergeLog& log);
+// completed; the pages found are added to the unit as a side effect.
+bool CollectPageTree(MergeUnit& unit, PdfDocument& document, std::u16string& reason);
 
 // Walks one node (a Reference or a direct dictionary) and everything below
 // it, adding each page. True when the node was a dictionary and, for an
 // intermediate node, its Kids was an array. The values `inherited` points at
 // must outlive the call.
-bool WalkPageNode(PdfMerger& merger, PdfDocument& document, const PdfObject& node,
+bool WalkPageNode(MergeUnit& unit, PdfDocument& document, const PdfObject& node,
                   InheritedAttributes inherited, ObjectNumberMap& map);
 
 }  // namespace quillet

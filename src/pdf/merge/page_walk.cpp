@@ -54,7 +54,7 @@ InheritedAttributes Inherit(const InheritedAttributes& from, const PdfObject& no
 // node does not carry itself, in key order, then "Parent" 2 0 R. It is
 // written straight from the source values, without building a copy.
 // Returns the length of the page's dictionary.
-std::size_t AddPage(PdfMerger& merger, PdfDocument& document, const PdfObject& node,
+std::size_t AddPage(MergeUnit& unit, PdfDocument& document, const PdfObject& node,
                     const InheritedAttributes& inherited, ObjectNumberMap& map) {
     struct Entry {
         std::string_view key;
@@ -67,21 +67,26 @@ std::size_t AddPage(PdfMerger& merger, PdfDocument& document, const PdfObject& n
     for (std::size_t i = 0; i < kInheritedKeys.size(); ++i)
         if (inherited[i] && !FindEntry(node, kInheritedKeys[i])) entries.push_back(Entry{kInheritedKeys[i], inherited[i]});
 
-    for (const Entry& entry : entries) CopyReferencedObjects(merger, document, *entry.value, map);
-    std::int32_t number = merger.objects.ReserveNumber();
-    std::string& text = merger.objects.Scratch();
-    text.assign("<<");
+    for (const Entry& entry : entries) CopyReferencedObjects(unit, document, *entry.value, map);
+    UnitObjects& out = unit.objects;
+    const std::int32_t number = out.ReserveNumber();
+    out.BeginObject();
+    std::string& text = out.Text();
+    const std::size_t start = text.size();
+    text.append("<<");
     for (const Entry& entry : entries) {
         text.push_back('/');
         text.append(entry.key);
         text.push_back(' ');
-        SerializeCopiedValue(text, *entry.value, map);
+        SerializeCopiedValue(out, *entry.value, map);
         text.push_back(' ');
     }
+    // The output page-tree root is always object 2, whatever the base.
     text.append("/Parent 2 0 R >>");
-    merger.objects.WriteObject(text);
-    merger.kids.push_back(number);
-    return text.size();
+    const std::size_t length = text.size() - start;
+    out.EndObject();
+    unit.pages.push_back(number);
+    return length;
 }
 
 // An intermediate node whose kids are being walked. Its Kids array and the
@@ -99,8 +104,8 @@ struct NodeFrame {
 
 class PageWalk {
 public:
-    PageWalk(PdfMerger& merger, PdfDocument& document, ObjectNumberMap& map)
-        : merger_(merger), document_(document), map_(map), budget_(WalkBudget(document)) {}
+    PageWalk(MergeUnit& unit, PdfDocument& document, ObjectNumberMap& map)
+        : unit_(unit), document_(document), map_(map), budget_(WalkBudget(document)) {}
 
     bool Run(const PdfObject& root, const InheritedAttributes& inherited) {
         bool result = Enter(root, inherited);
@@ -134,12 +139,12 @@ private:
         if (node.kind != PdfObjectKind::Dictionary) return false;
         Charge(node.entries.size() / kEntriesPerUnit);
         if (!IsIntermediate(node)) {
-            std::size_t written = AddPage(merger_, document_, node, Inherit(from, node), map_);
+            std::size_t written = AddPage(unit_, document_, node, Inherit(from, node), map_);
             Charge(written / kBytesPerUnit);
             // A page is let go after its first visit; one listed again is
             // read once more and then kept.
             if (isReference && pagesLetGo_.insert(value.refNum).second)
-                merger_.written.insert(merger_.written.end(), chain.begin(), chain.end());
+                unit_.written.insert(unit_.written.end(), chain.begin(), chain.end());
             return true;
         }
         const PdfObject& kids = ResolveValue(document_, *FindEntry(node, "Kids"), chain);
@@ -169,12 +174,12 @@ private:
     // document's cache, except those a frame still points into. Nothing else
     // of the walk refers to the cache at this point.
     void ReleaseCache() {
-        for (std::int32_t number : merger_.written)
+        for (std::int32_t number : unit_.written)
             if (!pinned_.contains(number)) document_.ReleaseObject(number);
-        merger_.written.clear();
+        unit_.written.clear();
     }
 
-    PdfMerger& merger_;
+    MergeUnit& unit_;
     PdfDocument& document_;
     ObjectNumberMap& map_;
     std::uint64_t budget_;
@@ -186,9 +191,9 @@ private:
 
 }  // namespace
 
-bool WalkPageNode(PdfMerger& merger, PdfDocument& document, const PdfObject& node,
+bool WalkPageNode(MergeUnit& unit, PdfDocument& document, const PdfObject& node,
                   InheritedAttributes inherited, ObjectNumberMap& map) {
-    PageWalk walk(merger, document, map);
+    PageWalk walk(unit, document, map);
     return walk.Run(node, inherited);
 }
 

@@ -6,6 +6,7 @@
 #include <random>
 #include <string>
 
+#include "pdf/merge/output_objects.h"
 #include "pdf/merge/serialize_value.h"
 #include "test_pdf.h"
 
@@ -15,10 +16,18 @@ namespace {
 using test::BuildTestPdf;
 using test::TestObject;
 
-// Everything the merger has written so far, as one text.
-std::string Written(PdfMerger& merger) {
+// Numbers below are those of the merged file when the copied document is a
+// merge's first input: local numbers plus that input's base, 2.
+constexpr std::int32_t kFirstBase = 2;
+
+// Everything the unit holds so far, as the merge writes it.
+std::string Written(const MergeUnit& unit) {
+    UnitObjects objects = unit.objects;
+    OutputObjects output;
+    output.AppendUnit(objects);
     std::string all;
-    for (const std::string& buffer : merger.objects.Segments()) all += buffer;
+    for (const std::string& buffer : output.Segments()) all += buffer;
+    EXPECT_EQ(output.ByteCount(), static_cast<std::int64_t>(all.size()));
     return all;
 }
 
@@ -29,6 +38,16 @@ std::string Text(const PdfObject& value) {
     SerializeValue(out, value);
     return out;
 }
+
+PdfObject Shifted(PdfObject value) {
+    if (value.kind == PdfObjectKind::Reference) value.refNum += kFirstBase;
+    for (PdfObject& item : value.items) item = Shifted(std::move(item));
+    for (DictEntry& entry : value.entries) entry.value = Shifted(std::move(entry.value));
+    return value;
+}
+
+// A copy (in local numbers) as the merge writes it.
+std::string OutputText(const PdfObject& copy) { return Text(Shifted(copy)); }
 
 void Open(PdfDocument& document, const std::vector<TestObject>& objects) {
     ASSERT_TRUE(document.OpenBytes(BuildTestPdf(objects))) << std::string(document.Error().begin(), document.Error().end());
@@ -139,11 +158,11 @@ TEST(CopyValue, NumbersDepthFirstAndRewritesValues) {
         objects.insert(objects.begin(), TestObject{1, c.root});
         PdfDocument document;
         Open(document, objects);
-        PdfMerger merger;
+        MergeUnit unit;
         ObjectNumberMap map;
-        PdfObject copy = CopyValue(merger, document, document.ResolveObject(1), map);
-        EXPECT_EQ(Text(copy), c.copiedRoot);
-        EXPECT_EQ(Written(merger), c.written);
+        PdfObject copy = CopyValue(unit, document, document.ResolveObject(1), map);
+        EXPECT_EQ(OutputText(copy), c.copiedRoot);
+        EXPECT_EQ(Written(unit), c.written);
     }
 }
 
@@ -154,16 +173,16 @@ TEST(CopyValue, SharedObjectsOfOneWalkAreWrittenOnce) {
                     {3, "<< /Type /Font /BaseFont /Helvetica >>"},
                     {4, "(one)"},
                     {5, "(two)"}});
-    PdfMerger merger;
+    MergeUnit unit;
     ObjectNumberMap map;
-    EXPECT_EQ(Text(CopyValue(merger, document, document.ResolveObject(1), map)), "<</Font 3 0 R /Contents 4 0 R >>");
-    EXPECT_EQ(Text(CopyValue(merger, document, document.ResolveObject(2), map)), "<</Font 3 0 R /Contents 5 0 R >>");
-    EXPECT_EQ(merger.objects.ReservedCount(), 3);
-    EXPECT_EQ(CopyIndirectObject(merger, document, 3, map), 3);
+    EXPECT_EQ(OutputText(CopyValue(unit, document, document.ResolveObject(1), map)), "<</Font 3 0 R /Contents 4 0 R >>");
+    EXPECT_EQ(OutputText(CopyValue(unit, document, document.ResolveObject(2), map)), "<</Font 3 0 R /Contents 5 0 R >>");
+    EXPECT_EQ(unit.objects.ReservedCount(), 3);
+    EXPECT_EQ(CopyIndirectObject(unit, document, 3, map), 1);  // local numbers start at 1
 
     // A second walk (another map) shares nothing with the first.
     ObjectNumberMap other;
-    EXPECT_EQ(Text(CopyValue(merger, document, document.ResolveObject(1), other)), "<</Font 6 0 R /Contents 7 0 R >>");
+    EXPECT_EQ(OutputText(CopyValue(unit, document, document.ResolveObject(1), other)), "<</Font 6 0 R /Contents 7 0 R >>");
 }
 
 // Large stream data move into the output without a copy; the document still
@@ -174,12 +193,12 @@ TEST(CopyValue, LargeStreamIsWrittenOnceAndStaysResolvable) {
     Open(document, {{1, "<< /A 3 0 R /B 3 0 R >>"},
                     {2, "<< /C 3 0 R >>"},
                     {3, "<< /Length 200000 /Filter /DCTDecode >>\nstream\n" + data + "\nendstream"}});
-    PdfMerger merger;
+    MergeUnit unit;
     ObjectNumberMap map;
-    CopyValue(merger, document, document.ResolveObject(1), map);
-    CopyValue(merger, document, document.ResolveObject(2), map);
-    EXPECT_EQ(Written(merger), Framed(3, "<</Filter /DCTDecode /Length 200000 >>\nstream\n" + data + "\nendstream"));
-    EXPECT_EQ(merger.objects.ByteCount(), static_cast<std::int64_t>(Written(merger).size()));
+    CopyValue(unit, document, document.ResolveObject(1), map);
+    CopyValue(unit, document, document.ResolveObject(2), map);
+    EXPECT_EQ(Written(unit), Framed(3, "<</Filter /DCTDecode /Length 200000 >>\nstream\n" + data + "\nendstream"));
+    EXPECT_LT(unit.objects.Text().size(), 1000u);  // the data are a piece of their own
     PdfObject again = document.ResolveObject(3);
     EXPECT_EQ(again.kind, PdfObjectKind::Stream);
     EXPECT_EQ(again.streamData, data);
@@ -193,11 +212,11 @@ TEST(CopyIndirectObject, LongReferenceChainKeepsItsOrder) {
     for (int n = 1; n <= length; ++n) objects.push_back({n, "<< /Next " + std::to_string(n + 1) + " 0 R >>"});
     PdfDocument document;
     Open(document, objects);
-    PdfMerger merger;
+    MergeUnit unit;
     ObjectNumberMap map;
-    EXPECT_EQ(CopyIndirectObject(merger, document, 1, map), 3);
-    EXPECT_EQ(merger.objects.ReservedCount(), length + 1);
-    std::string all = Written(merger);
+    EXPECT_EQ(CopyIndirectObject(unit, document, 1, map), 1);
+    EXPECT_EQ(unit.objects.ReservedCount(), length + 1);
+    std::string all = Written(unit);
     EXPECT_EQ(all.substr(0, 32), Framed(3, "<</Next 4 0 R >>"));
     EXPECT_NE(all.find(Framed(50002, "<</Next 50003 0 R >>")), std::string::npos);
     EXPECT_EQ(all.substr(all.size() - Framed(length + 3, "null").size()), Framed(length + 3, "null"));
@@ -252,17 +271,17 @@ TEST(CopyIndirectObject, MatchesARecursiveCopyOnRandomGraphs) {
         RecursiveCopy expected{reference, {}, {}};
         PdfDocument document;
         Open(document, objects);
-        PdfMerger merger;
+        MergeUnit unit;
         ObjectNumberMap map;
         for (const std::string& page : {firstPage, secondPage}) {
             PdfObject value;
             PdfDocument parser;
             ASSERT_TRUE(parser.OpenBytes(BuildTestPdf({{1, page}})));
             value = parser.ResolveObject(1);
-            EXPECT_EQ(Text(CopyValue(merger, document, value, map)), Text(expected.Value(value)));
+            EXPECT_EQ(OutputText(CopyValue(unit, document, value, map)), Text(expected.Value(value)));
         }
-        EXPECT_EQ(Written(merger), expected.Written());
-        EXPECT_EQ(merger.objects.ReservedCount(), static_cast<std::int32_t>(expected.objects.size()));
+        EXPECT_EQ(Written(unit), expected.Written());
+        EXPECT_EQ(unit.objects.ReservedCount(), static_cast<std::int32_t>(expected.objects.size()));
     }
 }
 

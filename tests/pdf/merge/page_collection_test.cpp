@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "pdf/reader/merge_log.h"
+#include "pdf/merge/combine_stage.h"
 #include "platform/utf.h"
 #include "test_pdf.h"
 
@@ -26,9 +26,14 @@ Collected Collect(const std::string& file) {
     Collected result;
     PdfDocument document;
     EXPECT_TRUE(document.OpenBytes(file)) << ToUtf8(document.Error());
-    MergeLog log;
+    MergeUnit unit;
+    unit.path = u"in.pdf";
+    result.found = CollectDocumentPages(unit, document);
+    result.log = unit.log.Lines();
     PdfMerger merger;
-    result.found = CollectDocumentPages(merger, document, u"in.pdf", log);
+    MergeLog log;
+    unit.outcome = MergeUnit::Outcome::Pages;
+    CombineUnit(merger, unit, log);
     for (const std::string& buffer : merger.objects.Segments()) result.written += buffer;
     // Object i + 3 runs from offsets[i] to the next offset: "N 0 obj\n", body, "\nendobj\n".
     const std::vector<std::int64_t>& offsets = merger.objects.Offsets();
@@ -39,7 +44,6 @@ Collected Collect(const std::string& file) {
         std::size_t body = result.written.find('\n', start) + 1;
         result.pages.push_back(result.written.substr(body, end - 8 - body));
     }
-    result.log = log.Lines();
     return result;
 }
 
@@ -176,11 +180,10 @@ TEST(CollectPages, RepeatedLargeNodesAreBounded) {
         ASSERT_TRUE(document.OpenBytes(BuildTestPdf({{1, "<< /Type /Catalog /Pages 2 0 R >>"},
                                                      {2, "<< /Type /Pages /Kids [" + kids + "] >>"},
                                                      {3, c.node}})));
-        PdfMerger merger;
-        MergeLog log;
-        CollectDocumentPages(merger, document, u"in.pdf", log);
-        EXPECT_LT(merger.kids.size(), 20000u);
-        EXPECT_LT(merger.objects.ByteCount(), 80 << 20);
+        MergeUnit unit;
+        CollectDocumentPages(unit, document);
+        EXPECT_LT(unit.pages.size(), 20000u);
+        EXPECT_LT(unit.objects.Text().size(), 80u << 20);
     }
 }
 

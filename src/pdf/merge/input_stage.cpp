@@ -1,0 +1,34 @@
+#include "pdf/merge/input_stage.h"
+
+#include "pdf/merge/merge_pdfs.h"
+#include "pdf/merge/page_collection.h"
+
+namespace quillet {
+
+void CollectMergeUnit(MergeUnit& unit, PdfDocument& document, bool opened) {
+    if (!opened) {
+        unit.outcome = MergeUnit::Outcome::Unreadable;
+        unit.log.LogNote(u"[PdfMerger] 跳过无法解析的文件: %s (%s)\n", {unit.path, document.Error()});
+        return;
+    }
+    if (!CollectDocumentPages(unit, document)) {
+        unit.outcome = MergeUnit::Outcome::NoPages;
+        unit.log.LogNote(u"[PdfMerger] 未找到页面: %s\n", {unit.path});
+        return;
+    }
+    unit.outcome = MergeUnit::Outcome::Pages;
+}
+
+MergeUnit BuildMergeUnit(const std::u16string& path, const std::u16string& title, bool debug) {
+    MergeUnit unit;
+    unit.path = path;
+    unit.title = title.empty() ? TitleFromPath(path) : title;
+    unit.log = MergeLog(debug);
+    PdfDocument document(unit.log);
+    const bool opened = document.Open(path);
+    CollectMergeUnit(unit, document, opened);
+    unit.written.clear();
+    return unit;
+}
+
+}  // namespace quillet

@@ -1,0 +1,27 @@
+#include "pdf/merge/unit_objects.h"
+
+#include "pdf/syntax/pdf_syntax.h"
+
+namespace quillet {
+
+void UnitObjects::BeginObject() { marks_.push_back(Mark{text_.size(), ++written_, MarkKind::Object}); }
+
+void UnitObjects::AppendReference(std::int32_t number) {
+    marks_.push_back(Mark{text_.size(), number, MarkKind::Reference});
+    text_.append(" 0 R");
+}
+
+void UnitObjects::AppendData(std::string&& data) {
+    marks_.push_back(Mark{text_.size(), static_cast<std::int32_t>(data_.size()), MarkKind::Data});
+    data_.push_back(std::move(data));
+}
+
+void UnitObjects::EndObject() { text_.append(kObjectEnd); }
+
+std::size_t UnitObjects::HeldBytes() const {
+    std::size_t bytes = text_.capacity() + marks_.capacity() * sizeof(Mark);
+    for (const std::string& piece : data_) bytes += piece.capacity();
+    return bytes;
+}
+
+}  // namespace quillet

@@ -1,0 +1,63 @@
+#pragma once
+// The objects one input contributes to a merge, serialized with input-local
+// numbers 1, 2, …, k in number order. Wherever an output number belongs (an
+// object's own header, a reference to another object of the input) the text
+// holds a mark instead of digits, so that the combine stage writes the
+// objects under their final numbers (local number + the input's base)
+// without parsing them again. Large stream data are pieces of their own and
+// are never copied into the text.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quillet {
+
+class UnitObjects {
+public:
+    // Stream data at least this long become pieces of their own.
+    static constexpr std::size_t kOwnPieceBytes = std::size_t{64} << 10;
+
+    enum class MarkKind : std::uint8_t {
+        Object,     // an object starts here: its header "N 0 obj\n" goes in front
+        Reference,  // the digits of a reference's number go here (" 0 R" follows in the text)
+        Data,       // a data piece goes here
+    };
+    struct Mark {
+        std::uint64_t at = 0;  // position in the text
+        std::int32_t value = 0;  // local number, or the index of the data piece
+        MarkKind kind = MarkKind::Object;
+    };
+
+    // Hands out the next local number. Numbers are reserved before the
+    // objects that receive them are written, and written in the same order.
+    std::int32_t ReserveNumber() { return ++reserved_; }
+    std::int32_t ReservedCount() const { return reserved_; }
+    std::int32_t WrittenCount() const { return written_; }
+
+    // Starts the next object in number order.
+    void BeginObject();
+    // The body of the object begun last is appended here directly.
+    std::string& Text() { return text_; }
+    // A reference to local object `number`.
+    void AppendReference(std::int32_t number);
+    // Data appended as a piece of its own.
+    void AppendData(std::string&& data);
+    // Closes the object begun last.
+    void EndObject();
+
+    const std::string& Text() const { return text_; }
+    const std::vector<Mark>& Marks() const { return marks_; }
+    std::vector<std::string>& DataPieces() { return data_; }
+    // The memory the unit's objects hold.
+    std::size_t HeldBytes() const;
+
+private:
+    std::string text_;
+    std::vector<Mark> marks_;
+    std::vector<std::string> data_;
+    std::int32_t reserved_ = 0;
+    std::int32_t written_ = 0;
+};
+
+}  // namespace quillet

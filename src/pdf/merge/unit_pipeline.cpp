@@ -1,0 +1,91 @@
+#include "pdf/merge/unit_pipeline.h"
+
+#include <algorithm>
+#include <system_error>
+
+#include "pdf/merge/input_stage.h"
+
+namespace quillet {
+
+UnitPipeline::UnitPipeline(const std::vector<std::u16string>& paths, const std::vector<std::u16string>& titles,
+                           Settings settings, const CancelToken& cancel)
+    : paths_(paths), titles_(titles), settings_(std::move(settings)), cancel_(cancel), slots_(paths.size()) {
+    std::size_t count = settings_.threads;
+    if (count == 0) count = std::max(1u, std::thread::hardware_concurrency());
+    count = std::min({count, kMaxThreads, paths.size()});
+    if (paths.size() <= 1) count = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        try {
+            threads_.emplace_back([this] { Work(); });
+        } catch (const std::system_error&) {
+            break;  // fewer threads, or none: Take builds what no thread took
+        }
+    }
+}
+
+UnitPipeline::~UnitPipeline() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    changed_.notify_all();
+    for (std::thread& thread : threads_) thread.join();
+}
+
+MergeUnit UnitPipeline::Build(std::size_t index) const {
+    if (settings_.beforeInput) settings_.beforeInput(index);
+    const std::u16string& title = index < titles_.size() ? titles_[index] : std::u16string();
+    return BuildMergeUnit(paths_[index], title, settings_.debug);
+}
+
+void UnitPipeline::Work() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [&] {
+            return stopping_ || nextToBuild_ >= slots_.size() || nextToBuild_ == wanted_ ||
+                   heldBytes_ < kHeldBudgetBytes;
+        });
+        if (stopping_ || nextToBuild_ >= slots_.size() || cancel_.IsCancelled()) return;
+        const std::size_t index = nextToBuild_++;
+        lock.unlock();
+        std::optional<MergeUnit> unit;
+        bool failed = false;
+        try {
+            unit.emplace(Build(index));
+        } catch (...) {
+            failed = true;
+        }
+        const std::size_t held = unit ? unit->objects.HeldBytes() : 0;
+        lock.lock();
+        Slot& slot = slots_[index];
+        slot.unit = std::move(unit);
+        slot.failed = failed;
+        slot.heldBytes = held;
+        heldBytes_ += held;
+        changed_.notify_all();
+    }
+}
+
+MergeUnit UnitPipeline::Take(std::size_t index) {
+    std::unique_lock lock(mutex_);
+    wanted_ = index;
+    changed_.notify_all();  // a thread held back by the budget may take this input now
+    if (threads_.empty() || nextToBuild_ <= index) {
+        // No thread has taken it (and none will wait for it): build it here.
+        if (nextToBuild_ <= index) nextToBuild_ = index + 1;
+        lock.unlock();
+        return Build(index);
+    }
+    Slot& slot = slots_[index];
+    changed_.wait(lock, [&] { return slot.unit.has_value() || slot.failed; });
+    heldBytes_ -= slot.heldBytes;
+    changed_.notify_all();
+    std::optional<MergeUnit> unit = std::move(slot.unit);
+    slot = Slot{};
+    const bool failed = !unit;
+    lock.unlock();
+    if (failed) return Build(index);
+    return std::move(*unit);
+}
+
+}  // namespace quillet
