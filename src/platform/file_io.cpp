@@ -75,6 +75,45 @@ bool CopyAll(int in, int out, const CancelToken& cancel) {
     }
 }
 
+bool CopyRange(int in, std::int64_t offset, std::int64_t length, int out, const CancelToken& cancel) {
+    loff_t at = offset;
+    const loff_t end = offset + length;
+    while (at < end) {
+        if (cancel.IsCancelled()) {
+            errno = ECANCELED;
+            return false;
+        }
+        const std::size_t slice = static_cast<std::size_t>(std::min<loff_t>(end - at, kSlice));
+        ssize_t n = ::copy_file_range(in, &at, out, nullptr, slice, 0);
+        if (n > 0) continue;
+        if (n == 0) {
+            errno = EIO;  // the file is shorter than it was
+            return false;
+        }
+        if (errno == EINTR) continue;
+        if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return false;
+        break;  // the kernel cannot copy between these two: go through a buffer
+    }
+    std::vector<char> buffer(std::size_t{1} << 20);
+    while (at < end) {
+        if (cancel.IsCancelled()) {
+            errno = ECANCELED;
+            return false;
+        }
+        const std::size_t want = static_cast<std::size_t>(std::min<loff_t>(end - at, static_cast<loff_t>(buffer.size())));
+        ssize_t n = ::pread(in, buffer.data(), want, at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) {
+            errno = EIO;
+            return false;
+        }
+        if (!WriteAll(out, std::string_view(buffer.data(), static_cast<std::size_t>(n)))) return false;
+        at += n;
+    }
+    return true;
+}
+
 std::string NativeFolderOf(const std::string& native) {
     auto slash = native.find_last_of('/');
     if (slash == std::string::npos) return ".";

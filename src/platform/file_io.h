@@ -3,6 +3,7 @@
 // descriptor, complete writes and copies, the umask, hidden temporary names.
 #include <sys/types.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -42,6 +43,13 @@ bool WriteAll(int fd, std::string_view bytes);
 // slices between which `cancel` is looked at. On failure errno says why
 // (ECANCELED when the cancel request stopped it).
 bool CopyAll(int in, int out, const CancelToken& cancel);
+
+// Copies `length` bytes of `in` from `offset` onto `out`'s current offset,
+// in the kernel where it can, else through a buffer, never moving `in`'s own
+// offset (so one descriptor may serve several copies at once). Fails when
+// `in` ends before the range does. On failure errno says why (ECANCELED
+// when the cancel request stopped it).
+bool CopyRange(int in, std::int64_t offset, std::int64_t length, int out, const CancelToken& cancel);
 
 // The folder part of a native path ("." when there is none).
 std::string NativeFolderOf(const std::string& native);

@@ -113,12 +113,15 @@ bool WriteNewFile(std::u16string_view path, std::string_view bytes);
 // remains. The data are flushed to the disk before a file is replaced, so
 // that a crash cannot trade a good old file for an incomplete new one.
 bool WriteFileReplacing(std::u16string_view path, std::string_view bytes);
-// One part of a file given in pieces: bytes in memory, or the whole contents
-// of a spill file.
+// One part of a file given in pieces: bytes in memory, the whole contents
+// of a spill file, or `length` bytes from `offset` of another open file `fd`.
 class SpillFile;
 struct FilePiece {
     std::string_view bytes;
     const SpillFile* spill = nullptr;
+    int fd = -1;
+    std::int64_t offset = 0;
+    std::int64_t length = 0;
 };
 // The same for a file given in pieces (written one after the other), so that
 // a large file need not first be gathered into one buffer. Once `cancel` is

@@ -73,7 +73,9 @@ bool OutputFile::Write(const std::vector<FilePiece>& pieces, const CancelToken& 
     for (const FilePiece& piece : pieces) {
         if (fd_ < 0 || failed_) return false;
         if (cancel.IsCancelled()) return Fail(ECANCELED);
-        bool ok = piece.spill ? piece.spill->CopyTo(fd_, cancel) : WriteAll(fd_, piece.bytes);
+        bool ok = piece.spill      ? piece.spill->CopyTo(fd_, cancel)
+                  : piece.fd >= 0 ? CopyRange(piece.fd, piece.offset, piece.length, fd_, cancel)
+                                  : WriteAll(fd_, piece.bytes);
         if (!ok) return Fail(cancel.IsCancelled() ? ECANCELED : errno);
     }
     return fd_ >= 0 && !failed_;

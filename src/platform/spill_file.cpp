@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/file_io.h"
 #include "platform/files.h"
 
 namespace quillet {
@@ -90,6 +91,24 @@ bool SpillFile::CopyTo(int fd, const CancelToken& cancel) const {
         });
     }
     return true;
+}
+
+bool SpillFile::AppendRange(int fd, std::int64_t offset, std::int64_t length) {
+    if (fd_ < 0 || failed_) return false;
+    if (!CopyRange(fd, offset, length, fd_, NeverCancelled())) {
+        failed_ = true;
+        return false;
+    }
+    size_ += length;
+    return true;
+}
+
+bool SpillFile::ReadRange(std::int64_t offset, std::int64_t length, std::string& out) const {
+    if (failed_ || offset < 0 || length < 0 || offset + length > size_) return false;
+    return ReadChunks(fd_, offset, offset + length, [&](const char* data, std::size_t n) {
+        out.append(data, n);
+        return true;
+    });
 }
 
 bool SpillFile::ReadAll(std::string& out) const {

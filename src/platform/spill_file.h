@@ -24,6 +24,9 @@ public:
 
     // Appends at the end. After a failed write the file is Failed for good.
     bool Append(std::string_view bytes);
+    // Appends `length` bytes of the open file `fd` from `offset` on, copied
+    // in the kernel where it can be.
+    bool AppendRange(int fd, std::int64_t offset, std::int64_t length);
     bool Failed() const { return failed_; }
     std::int64_t Size() const { return size_; }
 
@@ -32,6 +35,10 @@ public:
     bool CopyTo(int fd, const CancelToken& cancel = NeverCancelled()) const;
     // Appends the whole contents to `out`.
     bool ReadAll(std::string& out) const;
+    // Appends `length` bytes from `offset` on to `out`.
+    bool ReadRange(std::int64_t offset, std::int64_t length, std::string& out) const;
+    // The open file, for copying ranges of it elsewhere.
+    int Fd() const { return fd_; }
 
 private:
     int fd_ = -1;

@@ -116,11 +116,7 @@ std::string BuildMergedFile(PdfMerger& merger) {
     std::string file;
     file.reserve(frame.head.size() + static_cast<std::size_t>(merger.objects.ByteCount()) + frame.tail.size());
     file += frame.head;
-    if (const SpillFile* spilled = merger.objects.Spilled()) spilled->ReadAll(file);
-    for (std::string& segment : merger.objects.Segments()) {
-        file += segment;
-        std::string().swap(segment);
-    }
+    merger.objects.AppendTo(file);
     file += frame.tail;
     return file;
 }
@@ -128,13 +124,12 @@ std::string BuildMergedFile(PdfMerger& merger) {
 bool WriteMergedFile(PdfMerger& merger, OutputFile& output, const CancelToken& cancel) {
     if (merger.kids.empty()) return false;
     FileFrame frame = BuildFrame(merger);
-    const SpillFile* spilled = merger.objects.Spilled();
-    if (spilled && spilled->Failed()) return false;  // part of the output never reached the disk
-    // Written piece by piece: the objects are never gathered into one buffer.
+    if (merger.objects.Failed()) return false;  // part of the output never reached the disk
+    // Written piece by piece: the objects are never gathered into one buffer,
+    // and data of the inputs go from their files to the output in the kernel.
     std::vector<FilePiece> pieces;
     pieces.push_back(FilePiece{frame.head});
-    if (spilled) pieces.push_back(FilePiece{{}, spilled});
-    for (const std::string& segment : merger.objects.Segments()) pieces.push_back(FilePiece{segment});
+    for (const FilePiece& piece : merger.objects.Pieces()) pieces.push_back(piece);
     pieces.push_back(FilePiece{frame.tail});
     return output.Open() && output.Write(pieces, cancel);
 }

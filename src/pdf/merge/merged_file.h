@@ -13,8 +13,7 @@ class OutputFile;
 
 namespace quillet {
 
-// The whole file as one byte string. Takes the merger's written objects out
-// of it.
+// The whole file as one byte string.
 std::string BuildMergedFile(PdfMerger& merger);
 
 // Writes the same bytes, without gathering them, to a temporary file beside

@@ -95,12 +95,19 @@ void WriteCopiedObject(UnitObjects& out, PdfDocument& document, std::int32_t sou
     out.BeginObject();
     if (object.kind == PdfObjectKind::Stream) {
         SerializeCopiedStreamHead(out, object, map);
-        // Large data are moved out of the document's cache instead of being
-        // copied; nothing holds on to a stream, so the entry may go at once.
-        if (object.streamData.size() >= UnitObjects::kOwnPieceBytes)
-            out.AppendData(document.TakeStreamData(sourceNumber));  // `object` is gone from here on
-        else
+        if (object.streamData.size() >= UnitObjects::kOwnPieceBytes) {
+            // Large data are never copied: data of the file are copied to the
+            // output from there when it is written, others are moved out of
+            // the cache. Nothing holds on to a stream, so the entry may go.
+            StreamData data = document.TakeStreamData(sourceNumber);  // `object` is gone from here on
+            std::shared_ptr<const InputFile> file = document.SourceFile();
+            if (data.IsInFile() && file)
+                out.AppendFileRange(std::move(file), data.FileOffset(), data.size());
+            else
+                out.AppendData(std::move(data.Bytes()));
+        } else {
             out.Text().append(object.streamData);
+        }
         out.Text().append("\nendstream");
     } else {
         SerializeCopiedValue(out, object, map);

@@ -1,6 +1,9 @@
 #include "pdf/merge/output_objects.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 
 #include "pdf/syntax/pdf_syntax.h"
@@ -11,33 +14,81 @@ namespace {
 // large file is written with a handful of calls.
 constexpr std::size_t kFirstBufferBytes = std::size_t{256} << 10;
 constexpr std::size_t kLargestBufferBytes = std::size_t{1} << 20;
+
+// Appends `length` bytes of `fd` from `offset` on.
+bool ReadFileRange(int fd, std::int64_t offset, std::int64_t length, std::string& out) {
+    const std::size_t start = out.size();
+    out.resize(start + static_cast<std::size_t>(length));
+    std::int64_t done = 0;
+    while (done < length) {
+        const ssize_t n = ::pread(fd, out.data() + start + done, static_cast<std::size_t>(length - done), offset + done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            out.resize(start);
+            return false;
+        }
+        done += n;
+    }
+    return true;
+}
 }  // namespace
 
-void OutputObjects::SpillFinishedSegments() {
-    if (spillFolder_.empty() || spillUnavailable_) return;
-    if (!spill_) {
-        spill_ = std::make_unique<SpillFile>();
-        if (!spill_->Open(spillFolder_)) {
-            spill_.reset();
-            spillUnavailable_ = true;  // keep everything in memory instead
-            return;
-        }
+bool OutputObjects::OpenSpill() {
+    if (spill_) return true;
+    if (spillFolder_.empty() || spillUnavailable_) return false;
+    spill_ = std::make_unique<SpillFile>();
+    if (spill_->Open(spillFolder_)) return true;
+    spill_.reset();
+    spillUnavailable_ = true;  // keep everything in memory instead
+    return false;
+}
+
+// Each piece records its own range of the spill file, so pieces may go there
+// in any order.
+void OutputObjects::SpillFinishedPieces() {
+    if (!OpenSpill()) return;
+    const std::size_t finished = bufferOpen_ ? pieces_.size() - 1 : pieces_.size();
+    for (std::size_t i = firstHeld_; i < finished; ++i) {
+        Piece& piece = pieces_[i];
+        if (piece.kind != Piece::Kind::Memory) continue;
+        const std::int64_t at = spill_->Size();
+        spill_->Append(piece.bytes);  // a failure shows in Failed()
+        const auto length = static_cast<std::int64_t>(piece.bytes.size());
+        std::string().swap(piece.bytes);
+        piece.kind = Piece::Kind::Spilled;
+        piece.offset = at;
+        piece.length = length;
     }
-    std::size_t finished = bufferOpen_ ? segments_.size() - 1 : segments_.size();
-    for (std::size_t i = 0; i < finished; ++i) spill_->Append(segments_[i]);  // a failure shows in Failed()
-    segments_.erase(segments_.begin(), segments_.begin() + static_cast<std::ptrdiff_t>(finished));
+    // Neighbouring ranges of the spill file become one.
+    std::size_t kept = firstHeld_;
+    for (std::size_t i = firstHeld_; i < finished; ++i) {
+        Piece& piece = pieces_[i];
+        if (kept > 0 && piece.kind == Piece::Kind::Spilled && pieces_[kept - 1].kind == Piece::Kind::Spilled &&
+            pieces_[kept - 1].offset + pieces_[kept - 1].length == piece.offset) {
+            pieces_[kept - 1].length += piece.length;
+            continue;
+        }
+        if (kept != i) pieces_[kept] = std::move(piece);
+        ++kept;
+    }
+    pieces_.erase(pieces_.begin() + static_cast<std::ptrdiff_t>(kept),
+                  pieces_.begin() + static_cast<std::ptrdiff_t>(finished));
+    firstHeld_ = kept;
     heldBytes_ = 0;
 }
 
+void OutputObjects::FinishBuffer() {
+    if (!bufferOpen_) return;
+    heldBytes_ += pieces_.back().bytes.size();
+    bufferOpen_ = false;
+}
+
 void OutputObjects::StartBuffer() {
-    if (bufferOpen_) {
-        heldBytes_ += segments_.back().size();  // the full buffer is finished now
-        bufferOpen_ = false;
-    }
-    if (heldBytes_ >= kSpillAfterBytes) SpillFinishedSegments();
+    FinishBuffer();
+    if (heldBytes_ >= kSpillAfterBytes) SpillFinishedPieces();
     std::size_t size = lastBufferBytes_ == 0 ? kFirstBufferBytes : std::min(kLargestBufferBytes, 2 * lastBufferBytes_);
-    segments_.emplace_back();
-    segments_.back().reserve(size);
+    pieces_.emplace_back();
+    pieces_.back().bytes.reserve(size);
     lastBufferBytes_ = size;
     bufferOpen_ = true;
 }
@@ -45,8 +96,8 @@ void OutputObjects::StartBuffer() {
 void OutputObjects::Append(std::string_view bytes) {
     byteCount_ += static_cast<std::int64_t>(bytes.size());
     while (!bytes.empty()) {
-        if (!bufferOpen_ || segments_.back().size() == segments_.back().capacity()) StartBuffer();
-        std::string& buffer = segments_.back();
+        if (!bufferOpen_ || pieces_.back().bytes.size() == pieces_.back().bytes.capacity()) StartBuffer();
+        std::string& buffer = pieces_.back().bytes;
         std::size_t take = std::min(bytes.size(), buffer.capacity() - buffer.size());
         buffer.append(bytes.data(), take);
         bytes.remove_prefix(take);
@@ -59,11 +110,48 @@ void OutputObjects::Append(std::string&& bytes) {
         return;
     }
     byteCount_ += static_cast<std::int64_t>(bytes.size());
-    if (bufferOpen_) heldBytes_ += segments_.back().size();
+    FinishBuffer();
     heldBytes_ += bytes.size();
-    segments_.push_back(std::move(bytes));
-    bufferOpen_ = false;
-    if (heldBytes_ >= kSpillAfterBytes) SpillFinishedSegments();
+    Piece piece;
+    piece.bytes = std::move(bytes);
+    pieces_.push_back(std::move(piece));
+    if (heldBytes_ >= kSpillAfterBytes) SpillFinishedPieces();
+}
+
+void OutputObjects::AppendFileRange(const std::shared_ptr<const InputFile>& file, std::uint64_t offset,
+                                    std::uint64_t length) {
+    if (length == 0) return;
+    const auto start = static_cast<std::int64_t>(offset);
+    const auto size = static_cast<std::int64_t>(length);
+    if (!openFiles_.contains(file.get()) && openFiles_.size() >= kMaxOpenFiles) {
+        // Too many files open already: copy the range now.
+        if (OpenSpill()) {
+            FinishBuffer();
+            const std::int64_t at = spill_->Size();
+            spill_->AppendRange(file->Fd(), start, size);  // a failure shows in Failed()
+            Piece piece;
+            piece.kind = Piece::Kind::Spilled;
+            piece.offset = at;
+            piece.length = size;
+            pieces_.push_back(std::move(piece));
+            byteCount_ += size;
+        } else {
+            std::string bytes;
+            if (!ReadFileRange(file->Fd(), start, size, bytes)) failed_ = true;
+            bytes.resize(length);
+            Append(std::move(bytes));
+        }
+        return;
+    }
+    openFiles_.insert(file.get());
+    FinishBuffer();
+    Piece piece;
+    piece.kind = Piece::Kind::File;
+    piece.file = file;
+    piece.offset = start;
+    piece.length = size;
+    pieces_.push_back(std::move(piece));
+    byteCount_ += size;
 }
 
 void OutputObjects::BeginObject() {
@@ -79,7 +167,7 @@ std::int32_t OutputObjects::AppendUnit(UnitObjects& unit) {
     const std::int32_t base = kFirstNumber - 1 + reserved_;
     reserved_ += unit.ReservedCount();
     const std::string& text = unit.Text();
-    std::vector<std::string>& data = unit.DataPieces();
+    std::vector<DataPiece>& data = unit.DataPieces();
     std::uint64_t done = 0;
     char digits[16];
     for (const UnitObjects::Mark& mark : unit.Marks()) {
@@ -94,9 +182,15 @@ std::int32_t OutputObjects::AppendUnit(UnitObjects& unit) {
             Append(std::string_view(digits, static_cast<std::size_t>(end - digits)));
             break;
         }
-        case UnitObjects::MarkKind::Data:
-            Append(std::move(data[static_cast<std::size_t>(mark.value)]));
+        case UnitObjects::MarkKind::Data: {
+            DataPiece& piece = data[static_cast<std::size_t>(mark.value)];
+            if (piece.file)
+                AppendFileRange(piece.file, piece.offset, piece.length);
+            else
+                Append(std::move(piece.bytes));
+            piece = DataPiece{};
             break;
+        }
         }
     }
     Append(std::string_view(text).substr(done));
@@ -107,6 +201,44 @@ void OutputObjects::WriteObject(std::string_view body) {
     BeginObject();
     Append(body);
     EndObject();
+}
+
+std::vector<FilePiece> OutputObjects::Pieces() const {
+    std::vector<FilePiece> out;
+    out.reserve(pieces_.size());
+    for (const Piece& piece : pieces_) {
+        switch (piece.kind) {
+        case Piece::Kind::Memory:
+            out.push_back(FilePiece{piece.bytes});
+            break;
+        case Piece::Kind::Spilled:
+            out.push_back(FilePiece{{}, nullptr, spill_->Fd(), piece.offset, piece.length});
+            break;
+        case Piece::Kind::File:
+            out.push_back(FilePiece{{}, nullptr, piece.file->Fd(), piece.offset, piece.length});
+            break;
+        }
+    }
+    return out;
+}
+
+bool OutputObjects::AppendTo(std::string& out) const {
+    for (const Piece& piece : pieces_) {
+        bool ok = true;
+        switch (piece.kind) {
+        case Piece::Kind::Memory:
+            out.append(piece.bytes);
+            break;
+        case Piece::Kind::Spilled:
+            ok = spill_->ReadRange(piece.offset, piece.length, out);
+            break;
+        case Piece::Kind::File:
+            ok = ReadFileRange(piece.file->Fd(), piece.offset, piece.length, out);
+            break;
+        }
+        if (!ok) return false;
+    }
+    return true;
 }
 
 }  // namespace quillet

@@ -1,20 +1,23 @@
 #pragma once
 // The output objects of one merge from number 3 on, serialized as soon as each
-// is final and kept in number order in a list of segments, so that neither a
+// is final and kept in number order as a list of pieces, so that neither a
 // tree of copied values nor a second full copy of the file is ever held.
-// Small objects are gathered into buffers; large stream data become segments
-// of their own without being copied. Once a spill folder is set, finished
-// segments beyond a few MiB move into an anonymous spill file there, so the
-// output's size never stays in memory. The spilled bytes come first, then the
-// segments still held.
+// Small objects are gathered into buffers; large stream data become pieces
+// of their own without being copied, and data taken unchanged from an input
+// stay in the input file (a range of it, copied to the output by the kernel
+// when the file is written). Once a spill folder is set, finished buffers
+// beyond a few MiB move into an anonymous spill file there, so the output's
+// size never stays in memory.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "pdf/merge/unit_objects.h"
+#include "platform/files.h"
 #include "platform/spill_file.h"
 
 namespace quillet {
@@ -22,12 +25,15 @@ namespace quillet {
 class OutputObjects {
 public:
     static constexpr std::int32_t kFirstNumber = 3;
-    // Data at least this long are kept as segments of their own.
+    // Data at least this long are kept as pieces of their own.
     static constexpr std::size_t kOwnSegmentBytes = std::size_t{64} << 10;
-    // Finished segments held in memory beyond this go to the spill file.
+    // Finished pieces held in memory beyond this go to the spill file.
     static constexpr std::size_t kSpillAfterBytes = std::size_t{2} << 20;
+    // Input files kept open until the output is written; ranges of further
+    // files are copied into the spill file at once (or read into memory).
+    static constexpr std::size_t kMaxOpenFiles = 256;
 
-    // Lets finished segments move into a spill file in `folder` (the output's).
+    // Lets finished pieces move into a spill file in `folder` (the output's).
     // Without one, or when no file can be made there, everything stays in memory.
     void SetSpillFolder(std::u16string folder) { spillFolder_ = std::move(folder); }
 
@@ -46,6 +52,8 @@ public:
     void Append(std::string_view bytes);
     // The same for bytes the caller gives away: large ones are kept as they are.
     void Append(std::string&& bytes);
+    // The same for `length` bytes of an open input file from `offset` on.
+    void AppendFileRange(const std::shared_ptr<const InputFile>& file, std::uint64_t offset, std::uint64_t length);
     // Closes the object begun last with "\nendobj\n".
     void EndObject();
     // The three in one.
@@ -56,30 +64,48 @@ public:
     // moved out of it.
     std::int32_t AppendUnit(UnitObjects& unit);
 
-    // Byte offsets of the objects from the start of the first segment.
+    // Byte offsets of the objects from the start of the first piece.
     const std::vector<std::int64_t>& Offsets() const { return offsets_; }
     std::int64_t ByteCount() const { return byteCount_; }
-    // The bytes moved to the spill file, which come before the segments; null
-    // when nothing was spilled.
-    const SpillFile* Spilled() const { return spill_ ? spill_.get() : nullptr; }
-    // The segments still in memory, in order; the caller may empty them while
-    // writing them out.
-    std::vector<std::string>& Segments() { return segments_; }
+    // Bytes moved to the spill file so far.
+    std::int64_t SpilledBytes() const { return spill_ ? spill_->Size() : 0; }
+    // True when part of the output could not be set aside or read, so the
+    // output is incomplete.
+    bool Failed() const { return failed_ || (spill_ && spill_->Failed()); }
+
+    // The output in order, as pieces to write; they stay valid while this
+    // object lives and is not appended to.
+    std::vector<FilePiece> Pieces() const;
+    // Appends the whole output to `out`; false when part of it cannot be read.
+    bool AppendTo(std::string& out) const;
 
 private:
+    struct Piece {
+        enum class Kind { Memory, Spilled, File };
+        Kind kind = Kind::Memory;
+        std::string bytes;                      // Memory
+        std::shared_ptr<const InputFile> file;  // File
+        std::int64_t offset = 0;                // Spilled, File: the range
+        std::int64_t length = 0;
+    };
     void StartBuffer();
-    void SpillFinishedSegments();
+    void FinishBuffer();
+    void SpillFinishedPieces();
+    bool OpenSpill();
 
-    std::vector<std::string> segments_;
-    bool bufferOpen_ = false;         // the last segment is a buffer still being filled
+    std::vector<Piece> pieces_;
+    bool bufferOpen_ = false;  // the last piece is a buffer still being filled
     std::size_t lastBufferBytes_ = 0;
     std::int64_t byteCount_ = 0;
     std::vector<std::int64_t> offsets_;
     std::int32_t reserved_ = 0;
-    std::size_t heldBytes_ = 0;  // bytes of segments_ before the open buffer
+    std::size_t heldBytes_ = 0;  // bytes of finished memory pieces
+    std::size_t firstHeld_ = 0;  // no memory piece before this index
     std::u16string spillFolder_;
     std::unique_ptr<SpillFile> spill_;
     bool spillUnavailable_ = false;
+    std::unordered_set<const InputFile*> openFiles_;
+    bool failed_ = false;
 };
 
 }  // namespace quillet

@@ -13,15 +13,25 @@ void UnitObjects::AppendReference(std::int32_t number) {
 
 void UnitObjects::AppendData(std::string&& data) {
     marks_.push_back(Mark{text_.size(), static_cast<std::int32_t>(data_.size()), MarkKind::Data});
-    data_.push_back(std::move(data));
+    data_.push_back(DataPiece{std::move(data), nullptr, 0, 0});
+}
+
+void UnitObjects::AppendFileRange(std::shared_ptr<const InputFile> file, std::uint64_t offset,
+                                  std::uint64_t length) {
+    marks_.push_back(Mark{text_.size(), static_cast<std::int32_t>(data_.size()), MarkKind::Data});
+    data_.push_back(DataPiece{{}, std::move(file), offset, length});
 }
 
 void UnitObjects::EndObject() { text_.append(kObjectEnd); }
 
 std::size_t UnitObjects::HeldBytes() const {
-    std::size_t bytes = text_.capacity() + marks_.capacity() * sizeof(Mark);
-    for (const std::string& piece : data_) bytes += piece.capacity();
-    return bytes;
+    std::size_t bytes = text_.capacity() + marks_.capacity() * sizeof(Mark) + data_.capacity() * sizeof(DataPiece);
+    bool keepsFileOpen = false;
+    for (const DataPiece& piece : data_) {
+        bytes += piece.bytes.capacity();
+        keepsFileOpen = keepsFileOpen || piece.file;
+    }
+    return bytes + (keepsFileOpen ? kOpenFileBytes : 0);
 }
 
 }  // namespace quillet

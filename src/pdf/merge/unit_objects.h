@@ -5,18 +5,35 @@
 // holds a mark instead of digits, so that the combine stage writes the
 // objects under their final numbers (local number + the input's base)
 // without parsing them again. Large stream data are pieces of their own and
-// are never copied into the text.
+// are never copied into the text: data of the input file stay there, as a
+// range of the open file, until the output is written.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/files.h"
+
 namespace quillet {
+
+// Stream data the output takes as they are: bytes held in memory, or a
+// range of an open input file.
+struct DataPiece {
+    std::string bytes;
+    std::shared_ptr<const InputFile> file;
+    std::uint64_t offset = 0;
+    std::uint64_t length = 0;
+};
 
 class UnitObjects {
 public:
     // Stream data at least this long become pieces of their own.
     static constexpr std::size_t kOwnPieceBytes = std::size_t{64} << 10;
+    // What an input file kept open for a unit's pieces counts as in
+    // HeldBytes, so that the units waiting to be combined hold a bounded
+    // number of files open.
+    static constexpr std::size_t kOpenFileBytes = std::size_t{512} << 10;
 
     enum class MarkKind : std::uint8_t {
         Object,     // an object starts here: its header "N 0 obj\n" goes in front
@@ -43,19 +60,21 @@ public:
     void AppendReference(std::int32_t number);
     // Data appended as a piece of its own.
     void AppendData(std::string&& data);
+    // `length` bytes of the open input file from `offset` on.
+    void AppendFileRange(std::shared_ptr<const InputFile> file, std::uint64_t offset, std::uint64_t length);
     // Closes the object begun last.
     void EndObject();
 
     const std::string& Text() const { return text_; }
     const std::vector<Mark>& Marks() const { return marks_; }
-    std::vector<std::string>& DataPieces() { return data_; }
+    std::vector<DataPiece>& DataPieces() { return data_; }
     // The memory the unit's objects hold.
     std::size_t HeldBytes() const;
 
 private:
     std::string text_;
     std::vector<Mark> marks_;
-    std::vector<std::string> data_;
+    std::vector<DataPiece> data_;
     std::int32_t reserved_ = 0;
     std::int32_t written_ = 0;
 };

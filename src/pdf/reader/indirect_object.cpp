@@ -22,7 +22,7 @@ bool PdfDocument::FindEndstream(std::uint64_t from, std::uint64_t& found) {
         return found != std::string_view::npos;
     }
     endstreamFrom_ = from;
-    endstreamAt_ = std::string_view(bytes_).find(kEndstream, from);
+    endstreamAt_ = bytes_.find(kEndstream, from);
     found = endstreamAt_;
     return found != std::string_view::npos;
 }
@@ -86,7 +86,7 @@ bool PdfDocument::ReadObjectAt(std::int64_t offset, PdfObject& object) {
     object = PdfObject();
     object.kind = PdfObjectKind::Stream;
     object.entries = std::move(value.entries);
-    object.streamData.assign(bytes_, start, end - start);
+    object.streamData = StreamData::InFile(bytes_.substr(start, end - start), start);
     return true;
 }
 

@@ -94,7 +94,7 @@ std::string PdfDocument::DecodeObjectStream(const PdfObject& stream) {
     if (best >= n) return result;
 
     const DecodeParms parms = ReadDecodeParms(stream);
-    const std::string raw = HasFlateFilter(stream) ? InflateData(stream) : stream.streamData;
+    const std::string raw = HasFlateFilter(stream) ? InflateData(stream) : std::string(stream.streamData.View());
     if (raw.empty()) return result;
     for (std::int32_t candidate : PredictorCandidates) {
         if (candidate != 1 && parms.columns <= 0) continue;

@@ -40,22 +40,36 @@ void PdfDocument::Reset() {
 
 bool PdfDocument::Open(const std::u16string& path) {
     Reset();
-    bytes_.clear();
-    std::string fileBytes;
-    switch (ReadWholeFile(path, fileBytes)) {
-    case ReadStatus::Ok:
+    file_.reset();
+    ownedBytes_.clear();
+    bytes_ = {};
+    MappedFile::Status status = MappedFile::Status::Ok;
+    FileProblem problem = FileProblem::None;
+    std::unique_ptr<MappedFile> file = MappedFile::Open(path, status, problem);
+    switch (status) {
+    case MappedFile::Status::Ok:
         break;
-    case ReadStatus::OpenFailed:
+    case MappedFile::Status::OpenFailed:
         error_ = u"无法打开文件";
         return false;
-    case ReadStatus::EmptyFile:
+    case MappedFile::Status::EmptyFile:
         error_ = u"文件大小无效";
         return false;
-    case ReadStatus::ReadFailed:
+    case MappedFile::Status::ReadFailed:
         error_ = u"读取失败";
         return false;
     }
-    return OpenBytes(std::move(fileBytes));
+    file_ = std::move(file);
+    bytes_ = file_->Bytes();
+    return OpenHeld();
+}
+
+bool PdfDocument::OpenBytes(std::string fileBytes) {
+    Reset();
+    file_.reset();
+    ownedBytes_ = std::move(fileBytes);
+    bytes_ = ownedBytes_;
+    return OpenHeld();
 }
 
 namespace {
@@ -127,9 +141,7 @@ bool PdfDocument::FindStartXref(std::int64_t& offset) const {
     }
 }
 
-bool PdfDocument::OpenBytes(std::string fileBytes) {
-    Reset();
-    bytes_ = std::move(fileBytes);
+bool PdfDocument::OpenHeld() {
     if (bytes_.size() < 8 || bytes_.compare(0, 5, "%PDF-") != 0) {
         error_ = u"不是PDF文件";
         return false;
@@ -168,10 +180,10 @@ const XrefEntry* PdfDocument::FindXrefEntry(std::int32_t objectNumber) const {
 
 void PdfDocument::ReleaseObject(std::int32_t objectNumber) { objectCache_.erase(objectNumber); }
 
-std::string PdfDocument::TakeStreamData(std::int32_t objectNumber) {
+StreamData PdfDocument::TakeStreamData(std::int32_t objectNumber) {
     auto cached = objectCache_.find(objectNumber);
     if (cached == objectCache_.end() || cached->second.kind != PdfObjectKind::Stream) return {};
-    std::string data = std::move(cached->second.streamData);
+    StreamData data = std::move(cached->second.streamData);
     objectCache_.erase(cached);
     return data;
 }

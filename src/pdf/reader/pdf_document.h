@@ -9,12 +9,14 @@
 // they no longer need.
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "pdf/reader/merge_log.h"
 #include "pdf/reader/pdf_object.h"
+#include "platform/mapped_file.h"
 
 namespace quillet {
 
@@ -92,6 +94,10 @@ struct XrefSubsection {
 // A document touches no state outside itself: its debug lines go to the log
 // it was made with, so separate documents may be used on separate threads.
 // One document is used by one thread at a time.
+//
+// A file is mapped, not read: only the parts that are parsed are read into
+// memory, and stream data are views of the file (see stream_data.h), valid
+// while the document stays open.
 class PdfDocument {
 public:
     // Debug lines go nowhere.
@@ -102,7 +108,7 @@ public:
     PdfDocument(const PdfDocument&) = delete;
     PdfDocument& operator=(const PdfDocument&) = delete;
 
-    // Reads and opens the file; on failure Error() holds the reason.
+    // Maps and opens the file; on failure Error() holds the reason.
     bool Open(const std::u16string& path);
     // Opens bytes already in memory (the same checks from the header on).
     bool OpenBytes(std::string fileBytes);
@@ -137,7 +143,7 @@ public:
     void ReleaseObject(std::int32_t objectNumber);
     // Moves the data of a cached stream out of the cache, dropping the entry
     // as ReleaseObject does; empty when the object is not a cached stream.
-    std::string TakeStreamData(std::int32_t objectNumber);
+    StreamData TakeStreamData(std::int32_t objectNumber);
 
     // Inflates with zlib under the document's decode budget; empty on failure.
     std::string InflateData(const PdfObject& stream);
@@ -149,6 +155,9 @@ public:
 
     // The file as opened.
     std::string_view Bytes() const { return bytes_; }
+    // The open file the bytes were mapped from, for copying ranges of it
+    // later; null for bytes given to OpenBytes.
+    std::shared_ptr<const InputFile> SourceFile() const { return file_ ? file_->Descriptor() : nullptr; }
     // The newest trailer (Null until a section supplied one).
     const PdfObject& Trailer() const { return trailer_; }
     // The cross-reference entries by object number.
@@ -172,6 +181,8 @@ private:
     friend struct PdfDocumentInternals;
 
     void Reset();
+    // Opens the bytes held (bytes_), from the header check on.
+    bool OpenHeld();
     bool FindStartXref(std::int64_t& offset) const;
     bool ParseXrefSection(std::int64_t offset, std::map<std::int32_t, XrefEntry>& map, int depth);
     bool ReadXrefTable(std::int64_t offset, std::map<std::int32_t, XrefEntry>& map,
@@ -190,7 +201,9 @@ private:
     MergeLog quietLog_;
     MergeLog* log_ = &quietLog_;
 
-    std::string bytes_;
+    std::unique_ptr<MappedFile> file_;  // the file Open mapped
+    std::string ownedBytes_;            // the bytes given to OpenBytes
+    std::string_view bytes_;            // one of the two
     std::map<std::int32_t, XrefEntry> xref_;
     std::map<std::int32_t, PdfObject> objectCache_;
     std::map<std::int32_t, DecodedObjectStream> objectStreamCache_;

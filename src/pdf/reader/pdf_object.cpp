@@ -32,7 +32,7 @@ PdfObject& PdfObject::operator=(PdfObject&& other) noexcept {
     std::string t = std::move(other.text);
     std::vector<PdfObject> i = std::move(other.items);
     std::vector<DictEntry> e = std::move(other.entries);
-    std::string s = std::move(other.streamData);
+    StreamData s = std::move(other.streamData);
     other.text.clear();
     other.items.clear();
     other.entries.clear();

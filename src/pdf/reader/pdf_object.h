@@ -1,8 +1,9 @@
 #pragma once
 // One PDF value, with deep-copy semantics.
 //
-// Arrays and dictionaries own their elements; nothing points into a loaded
-// file. Indirect objects appear as Reference values; turning one into the
+// Arrays and dictionaries own their elements; only the data of a stream read
+// from a file is a (read-only) view of that file (see stream_data.h).
+// Indirect objects appear as Reference values; turning one into the
 // object it names is PdfDocument's job. Dictionaries are ordered entry lists:
 // duplicates are kept, and lookups take the first exact key match.
 #include <cstdint>
@@ -10,6 +11,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "pdf/reader/stream_data.h"
 
 namespace quillet {
 
@@ -36,7 +39,7 @@ struct PdfObject {
     std::vector<DictEntry> entries;   // Dictionary / Stream dictionary
     std::int32_t refNum = 0;
     std::int32_t refGen = 0;
-    std::string streamData;           // Stream bytes as stored (still encoded)
+    StreamData streamData;            // Stream bytes as stored (still encoded)
 
     PdfObject() = default;
     PdfObject(const PdfObject&) = default;

@@ -35,11 +35,11 @@ std::vector<std::u16string> CorpusFiles() {
 std::vector<std::u16string> GeneratedFiles(const std::u16string& folder) {
     std::vector<std::string> files;
     for (int i = 0; i < 24; ++i) files.push_back(test::SimplePdf(1 + i % 5, "g" + std::to_string(i)));
-    const std::string big(300000, 'b');
+    const std::string big(1500000, 'b');  // a file large enough to be mapped
     files.push_back(test::BuildTestPdf({{1, "<< /Type /Catalog /Pages 2 0 R >>"},
                                         {2, "<< /Type /Pages /Kids [3 0 R] >>"},
                                         {3, "<< /Type /Page /Contents 4 0 R >>"},
-                                        {4, "<< /Length 300000 >>\nstream\n" + big + "\nendstream"}}));
+                                        {4, "<< /Length 1500000 >>\nstream\n" + big + "\nendstream"}}));
     files.push_back("not a PDF");
     files.push_back(test::BuildTestPdf({{1, "<< /Type /Catalog /Pages 2 0 R >>"}, {2, "<< /Type /Pages /Kids [] >>"}}));
     std::string shifted = test::SimplePdf(2, "s");

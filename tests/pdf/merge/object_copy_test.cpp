@@ -26,7 +26,7 @@ std::string Written(const MergeUnit& unit) {
     OutputObjects output;
     output.AppendUnit(objects);
     std::string all;
-    for (const std::string& buffer : output.Segments()) all += buffer;
+    output.AppendTo(all);
     EXPECT_EQ(output.ByteCount(), static_cast<std::int64_t>(all.size()));
     return all;
 }

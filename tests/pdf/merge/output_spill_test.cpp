@@ -5,6 +5,7 @@
 #include "pdf/merge/merged_file.h"
 #include "pdf/merge/pdf_merger.h"
 #include "platform/files.h"
+#include "platform/utf.h"
 
 namespace quillet {
 namespace {
@@ -36,21 +37,74 @@ TEST(OutputSpill, SpilledOutputIsByteIdenticalToTheInMemoryOne) {
     PdfMerger inMemory;
     WriteObjects(inMemory.objects);
     AddPage(inMemory);
-    ASSERT_EQ(inMemory.objects.Spilled(), nullptr);
+    ASSERT_EQ(inMemory.objects.SpilledBytes(), 0);
     std::string expected = BuildMergedFile(inMemory);
 
     PdfMerger spilled;
     spilled.objects.SetSpillFolder(folder);
     WriteObjects(spilled.objects);
     AddPage(spilled);
-    ASSERT_NE(spilled.objects.Spilled(), nullptr);
-    EXPECT_GT(spilled.objects.Spilled()->Size(), std::int64_t{8} << 20);
+    EXPECT_GT(spilled.objects.SpilledBytes(), std::int64_t{8} << 20);
     ASSERT_TRUE(WriteMergedFile(spilled, folder + u"out.pdf"));
 
     std::string written;
     ASSERT_EQ(ReadWholeFile(folder + u"out.pdf", written), ReadStatus::Ok);
     EXPECT_TRUE(written == expected);
     EXPECT_EQ(ListFolder(folder).size(), 1u);  // the spill file has no name and leaves nothing
+    RemoveTree(folder);
+}
+
+// Data taken from input files stay there until the output is written; past
+// the limit of files kept open, ranges are copied at once (into the spill
+// file, or into memory without one). The bytes are the same in every case.
+TEST(OutputSpill, RangesOfInputFilesWhateverHowManyFilesStayOpen) {
+    std::u16string folder = MakePrivateFolder(TempFolderPath(), u"quillet-ranges-");
+    ASSERT_FALSE(folder.empty());
+    const std::size_t count = OutputObjects::kMaxOpenFiles + 20;
+    std::vector<std::shared_ptr<const InputFile>> files;
+    std::string expectedData;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string bytes = "skip" + std::string(100 + i, static_cast<char>('A' + i % 26)) + "tail";
+        const std::u16string path = folder + u"in" + PathFromNative(std::to_string(i));
+        ASSERT_TRUE(WriteNewFile(path, bytes));
+        files.push_back(std::make_shared<const InputFile>(InputFile::Open(path)));
+        ASSERT_TRUE(files.back()->IsOpen());
+        expectedData += bytes.substr(4, 100 + i);
+    }
+    auto write = [&](OutputObjects& objects) {
+        objects.ReserveNumber();
+        objects.BeginObject();
+        for (std::size_t i = 0; i < count; ++i) {
+            objects.AppendFileRange(files[i], 4, 100 + i);
+            if (i % 3 == 0) objects.Append(std::string_view("|"));
+        }
+        objects.EndObject();
+    };
+    std::string expectedBody;
+    for (std::size_t i = 0, at = 0; i < count; ++i) {
+        expectedBody += expectedData.substr(at, 100 + i);
+        at += 100 + i;
+        if (i % 3 == 0) expectedBody += "|";
+    }
+    const std::string expected = "3 0 obj\n" + expectedBody + "\nendobj\n";
+
+    for (bool spill : {false, true}) {
+        SCOPED_TRACE(spill ? "with a spill file" : "in memory");
+        PdfMerger merger;
+        if (spill) merger.objects.SetSpillFolder(folder);
+        write(merger.objects);
+        EXPECT_FALSE(merger.objects.Failed());
+        EXPECT_EQ(merger.objects.SpilledBytes() > 0, spill);
+        std::string all;
+        ASSERT_TRUE(merger.objects.AppendTo(all));
+        EXPECT_TRUE(all == expected);
+        AddPage(merger);
+        const std::u16string out = folder + (spill ? u"spilled.pdf" : u"memory.pdf");
+        ASSERT_TRUE(WriteMergedFile(merger, out));
+        std::string written;
+        ASSERT_EQ(ReadWholeFile(out, written), ReadStatus::Ok);
+        EXPECT_TRUE(written == BuildMergedFile(merger));
+    }
     RemoveTree(folder);
 }
 

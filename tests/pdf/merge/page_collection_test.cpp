@@ -34,7 +34,7 @@ Collected Collect(const std::string& file) {
     MergeLog log;
     unit.outcome = MergeUnit::Outcome::Pages;
     CombineUnit(merger, unit, log);
-    for (const std::string& buffer : merger.objects.Segments()) result.written += buffer;
+    merger.objects.AppendTo(result.written);
     // Object i + 3 runs from offsets[i] to the next offset: "N 0 obj\n", body, "\nendobj\n".
     const std::vector<std::int64_t>& offsets = merger.objects.Offsets();
     for (std::int32_t kid : merger.kids) {

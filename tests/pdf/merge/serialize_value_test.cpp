@@ -149,7 +149,7 @@ TEST(SerializeValue, ContainersAndStreams) {
     EXPECT_EQ(Text(empty), "<</Length 0 >>\nstream\n\nendstream");
     PdfObject data = Dict({{"Length", MakeNumber(4)}}, PdfObjectKind::Stream);
     data.streamData = std::string("a\0\r\n", 4);
-    EXPECT_EQ(Text(data), "<</Length 4 >>\nstream\n" + data.streamData + "\nendstream");
+    EXPECT_EQ(Text(data), "<</Length 4 >>\nstream\n" + std::string(data.streamData.View()) + "\nendstream");
 }
 
 TEST(SerializeValue, AppendsWithoutClearing) {

@@ -140,7 +140,9 @@ struct PdfDocumentInternals {
     // Bytes to read objects from, without opening them as a file.
     static void SetBytes(PdfDocument& doc, std::string bytes) {
         doc.Reset();
-        doc.bytes_ = std::move(bytes);
+        doc.file_.reset();
+        doc.ownedBytes_ = std::move(bytes);
+        doc.bytes_ = doc.ownedBytes_;
     }
     static std::uint64_t& DecodedBytes(PdfDocument& doc) { return doc.decodedBytes_; }
     static const DecodedObjectStream& DecodedStream(const PdfDocument& doc, std::int32_t number) {

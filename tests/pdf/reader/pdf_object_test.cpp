@@ -42,7 +42,7 @@ TEST(PdfObjectTest, CopiesAreDeepAndMovesEmptyTheSource) {
     stream.streamData = "data";
     SetEntry(stream, "Kids", Parse("[1 0 R (s)]"));
     PdfObject copy = stream;
-    copy.streamData[0] = 'D';
+    copy.streamData.Bytes()[0] = 'D';
     FindEntry(copy, "Kids")->items[1].text = "changed";
     EXPECT_EQ(stream.streamData, "data");
     EXPECT_EQ(FindEntry(stream, "Kids")->items[1].text, "s");

@@ -1,0 +1,101 @@
+#include "platform/mapped_file.h"
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "odd_files.h"
+#include "platform/file_io.h"
+#include "platform/files.h"
+
+namespace quillet {
+namespace {
+
+class MappedFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = MakePrivateFolder(TempFolderPath(), u"quillet-mapped-");
+        ASSERT_FALSE(folder.empty());
+    }
+    void TearDown() override { RemoveTree(folder); }
+    std::u16string folder;
+};
+
+// Small files are read and large ones mapped; either way the bytes are the
+// file's, and the descriptor outlives the mapping.
+TEST_F(MappedFileTest, BytesOfSmallAndLargeFiles) {
+    for (std::size_t size : {std::size_t{5}, std::size_t{3} << 20}) {
+        std::string bytes(size, '\0');
+        for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>('a' + i % 23);
+        const std::u16string path = folder + u"f" + std::u16string(1, static_cast<char16_t>(u'0' + size % 10));
+        ASSERT_TRUE(WriteNewFile(path, bytes));
+        MappedFile::Status status = MappedFile::Status::ReadFailed;
+        FileProblem problem = FileProblem::Unreadable;
+        std::shared_ptr<const InputFile> descriptor;
+        {
+            std::unique_ptr<MappedFile> file = MappedFile::Open(path, status, problem);
+            ASSERT_TRUE(file) << size;
+            EXPECT_EQ(status, MappedFile::Status::Ok);
+            EXPECT_EQ(problem, FileProblem::None);
+            EXPECT_TRUE(file->Bytes() == bytes) << size;
+            descriptor = file->Descriptor();
+        }
+        char first = 0;
+        ASSERT_EQ(::pread(descriptor->Fd(), &first, 1, 0), 1);
+        EXPECT_EQ(first, 'a');
+    }
+}
+
+TEST_F(MappedFileTest, WhatCannotBeOpened) {
+    const std::u16string empty = folder + u"empty";
+    ASSERT_TRUE(WriteNewFile(empty, ""));
+    const std::u16string fifo = folder + u"fifo";
+    ASSERT_TRUE(test::MakeFifo(NativePath(fifo)));
+    test::FifoWatchdog watchdog({NativePath(fifo)});
+    const struct {
+        std::u16string path;
+        MappedFile::Status status;
+        FileProblem problem;
+    } cases[] = {
+        {folder + u"missing", MappedFile::Status::OpenFailed, FileProblem::Missing},
+        {folder, MappedFile::Status::OpenFailed, FileProblem::NotRegular},
+        {fifo, MappedFile::Status::OpenFailed, FileProblem::NotRegular},
+        {empty, MappedFile::Status::EmptyFile, FileProblem::None},
+    };
+    for (const auto& c : cases) {
+        MappedFile::Status status = MappedFile::Status::Ok;
+        FileProblem problem = FileProblem::None;
+        EXPECT_EQ(MappedFile::Open(c.path, status, problem), nullptr);
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(problem, c.problem);
+    }
+    EXPECT_FALSE(watchdog.Fired());
+}
+
+// A range of one file onto the end of another, leaving the source's own
+// offset alone; a range past the end of the source fails.
+TEST_F(MappedFileTest, CopyRangeCopiesExactlyTheRange) {
+    std::string bytes(200000, 'x');
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7);
+    ASSERT_TRUE(WriteNewFile(folder + u"in", bytes));
+    UniqueFd in(::open(NativePath(folder + u"in").c_str(), O_RDONLY | O_CLOEXEC));
+    UniqueFd out(::open(NativePath(folder + u"out").c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    ASSERT_GE(in.Get(), 0);
+    ASSERT_GE(out.Get(), 0);
+    ASSERT_TRUE(WriteAll(out.Get(), "head"));
+    ASSERT_TRUE(CopyRange(in.Get(), 1000, 150000, out.Get(), NeverCancelled()));
+    EXPECT_EQ(::lseek(in.Get(), 0, SEEK_CUR), 0);
+    EXPECT_FALSE(CopyRange(in.Get(), 150000, 60000, out.Get(), NeverCancelled()));
+    std::string written;
+    ASSERT_EQ(ReadWholeFile(folder + u"out", written), ReadStatus::Ok);
+    ASSERT_GE(written.size(), 4u + 150000u);
+    EXPECT_TRUE(written.substr(0, 4 + 150000) == "head" + bytes.substr(1000, 150000));
+    CancelToken cancel;
+    cancel.Cancel();
+    EXPECT_FALSE(CopyRange(in.Get(), 0, 10, out.Get(), cancel));
+}
+
+}  // namespace
+}  // namespace quillet
