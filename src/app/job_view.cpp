@@ -4,6 +4,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include <algorithm>
 #include <string_view>
 
 #include "app/controls.h"
@@ -58,10 +59,7 @@ ProgressStep ParseProgress(std::u16string_view text) {
 }  // namespace
 
 JobView::JobView(const Controls& controls, QWidget* window) : controls_(controls), bar_(new QProgressBar(window)) {
-    const ControlEntry& status = EntryOf(kStatusLine);
     bar_->setObjectName(QStringLiteral("jobProgress"));
-    bar_->setGeometry(status.x + status.width - kBarWidth, status.y + (status.height - kBarHeight) / 2, kBarWidth,
-                      kBarHeight);
     bar_->setTextVisible(true);
     bar_->setFormat(QStringLiteral("%v/%m"));
     bar_->setAlignment(Qt::AlignCenter);
@@ -85,8 +83,15 @@ void JobView::Begin(int fileCount) {
     controls_.convertButton->setEnabled(true);
     bar_->setRange(0, fileCount > 0 ? fileCount : 1);
     bar_->setValue(0);
-    const ControlEntry& status = EntryOf(kStatusLine);
-    controls_.status->resize(status.width - kBarWidth - kBarGap, status.height);
+    // Measured against the status line as it is now, which a window shrunk
+    // to fit a small screen has scaled.
+    statusSize_ = controls_.status->size();
+    const QRect status = controls_.status->geometry();
+    const double scale = status.width() / double(EntryOf(kStatusLine).width);
+    const int width = int(kBarWidth * scale);
+    const int height = std::min(status.height(), int(kBarHeight * scale));
+    bar_->setGeometry(status.right() + 1 - width, status.top() + (status.height() - height) / 2, width, height);
+    controls_.status->resize(status.width() - width - int(kBarGap * scale), status.height());
     bar_->show();
 }
 
@@ -108,8 +113,7 @@ void JobView::CancelRequested() { controls_.convertButton->setEnabled(false); }
 void JobView::End() {
     running_ = false;
     bar_->hide();
-    const ControlEntry& status = EntryOf(kStatusLine);
-    controls_.status->resize(status.width, status.height);
+    if (statusSize_.isValid()) controls_.status->resize(statusSize_);
     controls_.list->SetActiveRow(-1);
     const ControlEntry& convert = EntryOf(kConvertButton);
     controls_.convertButton->setText(Q(convert.text));

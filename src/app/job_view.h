@@ -5,6 +5,8 @@
 // status line shows i/N while the files are converted and runs without end
 // while they are merged; the row being converted is marked. Idle, the bar is
 // hidden and everything is as the window was built.
+#include <QSize>
+
 #include <string>
 
 class QProgressBar;
@@ -38,6 +40,7 @@ private:
 
     const Controls& controls_;
     QProgressBar* bar_;
+    QSize statusSize_;  // the status line's size before the bar made room
     bool running_ = false;
 };
 

@@ -1,11 +1,17 @@
 #include "app/main_window.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
+#include <QWindow>
+
+#include <algorithm>
+#include <cmath>
 
 #include "app/app_events.h"
 #include "app/desktop_opener.h"
@@ -16,6 +22,7 @@
 #include "app/merge_name_check.h"
 #include "app/message_box.h"
 #include "app/shortcuts.h"
+#include "app/window_fit.h"
 #include "app/window_reporter.h"
 #include "filelist/path_helpers.h"
 #include "job/conversion_worker.h"
@@ -157,6 +164,47 @@ void MainWindow::ApplyAlwaysOnTop(bool on) {
         move(where);
         show();
     }
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (shownOnce_) return;
+    shownOnce_ = true;
+    FitToScreen();
+    // Once more when the window manager has framed the window.
+    QTimer::singleShot(0, this, &MainWindow::FitToScreen);
+}
+
+void MainWindow::FitToScreen() {
+    if (const QScreen* where = screen()) FitInto(where->availableGeometry());
+}
+
+void MainWindow::FitInto(const QRect& available) {
+    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    const double factor = FitScale(QSize(kClientWidth, kClientHeight), frame, available.size());
+    if (factor != scale_) ApplyScale(factor);
+    if (factor == 1.0 || !isVisible()) return;
+    // Shrunk to fit: keep the frame inside the available area.
+    const QRect outer = frameGeometry();
+    const int x = std::clamp(outer.left(), available.left(), std::max(available.left(), available.right() + 1 - outer.width()));
+    const int y = std::clamp(outer.top(), available.top(), std::max(available.top(), available.bottom() + 1 - outer.height()));
+    if (QPoint(x, y) != outer.topLeft()) move(x, y);
+}
+
+void MainWindow::ApplyScale(double factor) {
+    scale_ = factor;
+    setFixedSize(ScaledRect(QRect(0, 0, kClientWidth, kClientHeight), factor).size());
+    for (std::size_t i = 0; i < kControls.size(); ++i) {
+        const ControlEntry& entry = kControls[i];
+        controls_.all[i]->setGeometry(ScaledRect(QRect(entry.x, entry.y, entry.width, entry.height), factor));
+    }
+    QFont font = QApplication::font();
+    if (font.pixelSize() > 0) {
+        font.setPixelSize(std::max(8, int(std::lround(font.pixelSize() * factor))));
+    } else {
+        font.setPointSizeF(std::max(6.0, font.pointSizeF() * factor));
+    }
+    setFont(font);
 }
 
 void MainWindow::SetStatus(const std::u16string& text) { controls_.status->setText(Q(text)); }

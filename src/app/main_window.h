@@ -49,12 +49,19 @@ public:
     // Tints the list while a drag that carries files is over it or the window.
     void SetDropHighlight(bool on);
 
+    // Shrinks the whole window (controls and font) when it does not fit
+    // `available` with its frame; a window that fits keeps the table's
+    // geometry. Done by itself when the window is first shown.
+    void FitInto(const QRect& available);
+    double Scale() const { return scale_; }
+
     // What closing the window would save now.
     SettingsSnapshot Snapshot() const;
 
 protected:
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void ConnectCommands();
@@ -62,6 +69,8 @@ private:
     void RevokeDropTargets();
     void ApplySettings(const AppSettings& settings);
     void ApplyAlwaysOnTop(bool on);
+    void ApplyScale(double factor);
+    void FitToScreen();
     const std::u16string* EntryAt(int row) const;  // null outside the list
     void OpenRow(int row);
     void OpenRowFolder(int row);
@@ -82,6 +91,8 @@ private:
     std::unique_ptr<CancelToken> cancel_;
     bool busy_ = false;
     bool quitAfterJob_ = false;  // closing was asked for and the job cancelled
+    double scale_ = 1.0;         // of the table's geometry, below 1 on a screen too small
+    bool shownOnce_ = false;
     bool dropHighlight_ = false;
     DropTarget* windowDropTarget_ = nullptr;
     DropTarget* listDropTarget_ = nullptr;

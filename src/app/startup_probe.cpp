@@ -51,8 +51,8 @@ public:
         done_ = true;
         const double sinceMain =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - mainStart_).count();
-        std::fprintf(stderr, "quillet: window shown %.1f ms after process start (%.1f ms after main)\n",
-                     MsSinceProcessStart(), sinceMain);
+        std::fprintf(stderr, "quillet: window shown %.1f ms after process start (%.1f ms after main), %dx%d\n",
+                     MsSinceProcessStart(), sinceMain, window_->width(), window_->height());
         QTimer::singleShot(0, window_, [w = window_] { w->close(); });
         return false;
     }

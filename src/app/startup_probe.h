@@ -1,8 +1,8 @@
 #pragma once
 // A start-up measurement: with QUILLET_STARTUP_PROBE set in the environment,
 // the program prints how long after the process started its window was first
-// exposed on screen, then closes the window as a user would, which ends the
-// program. Without the variable nothing happens.
+// exposed on screen (and the size it was shown at), then closes the window as
+// a user would, which ends the program. Without the variable nothing happens.
 #include <chrono>
 
 class QWidget;
