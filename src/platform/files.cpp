@@ -105,6 +105,28 @@ void InputFile::Close() {
     fd_ = -1;
 }
 
+bool InputFile::ReadAt(std::uint64_t offset, std::uint64_t length, std::string& out) const {
+    out.clear();
+    if (fd_ < 0) return false;
+    try {
+        out.resize(length);
+    } catch (const std::exception&) {
+        return false;
+    }
+    std::uint64_t done = 0;
+    while (done < length) {
+        std::size_t chunk = length - done > (1u << 30) ? (1u << 30) : static_cast<std::size_t>(length - done);
+        ssize_t n = ::pread(fd_, out.data() + done, chunk, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            out.clear();
+            return false;
+        }
+        done += static_cast<std::uint64_t>(n);
+    }
+    return true;
+}
+
 InputFile InputFile::Open(std::u16string_view path) {
     InputFile file;
     std::string native = NativePath(path);

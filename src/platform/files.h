@@ -76,6 +76,9 @@ public:
     FileProblem Problem() const { return problem_; }
     int Fd() const { return fd_; }
     std::uint64_t Size() const { return size_; }
+    // Reads `length` bytes from `offset` into `out` (replacing its contents);
+    // false when the file ends before them or cannot be read.
+    bool ReadAt(std::uint64_t offset, std::uint64_t length, std::string& out) const;
     void Close();
     // Hands the descriptor over to the caller, who closes it.
     int Release() { return std::exchange(fd_, -1); }

@@ -114,6 +114,23 @@ TEST_F(FilesTest, InputsOpenAtOnceAndOnlyAsRegularFiles) {
     EXPECT_EQ(::read(file.Fd(), buffer, sizeof buffer), 5);
 }
 
+TEST_F(FilesTest, InputsReadARangeAtAnyOffset) {
+    const std::u16string source = folder + u"source.jpg";
+    ASSERT_TRUE(WriteNewFile(source, "0123456789"));
+    InputFile input = InputFile::Open(source);
+    ASSERT_TRUE(input.IsOpen());
+    std::string part;
+    EXPECT_TRUE(input.ReadAt(3, 4, part));
+    EXPECT_EQ(part, "3456");
+    EXPECT_TRUE(input.ReadAt(0, 10, part));
+    EXPECT_EQ(part, "0123456789");
+    EXPECT_FALSE(input.ReadAt(8, 4, part)) << "past the end";
+    EXPECT_EQ(part, "");
+    char first = 0;
+    EXPECT_EQ(::read(input.Fd(), &first, 1), 1);
+    EXPECT_EQ(first, '0') << "the file's own offset stays where it was";
+}
+
 TEST(FileProblemTest, ReasonsFollowTheFailureText) {
     EXPECT_EQ(WithFileProblem(u"无法解码图片", FileProblem::NotRegular), u"无法解码图片（不是普通文件）");
     EXPECT_EQ(WithFileProblem(u"写出失败", FileProblem::DiskFull), u"写出失败（磁盘已满）");
