@@ -13,6 +13,7 @@
 #include "platform/image/image_decoder.h"
 #include "platform/image/image_metadata.h"
 #include "platform/image/jpeg_header.h"
+#include "platform/image/jpeg_segments.h"
 
 namespace quillet {
 namespace {
@@ -54,61 +55,91 @@ bool IsJpegName(const std::u16string& input) {
     return extension == u".jpg" || extension == u".jpeg";
 }
 
-// Decodes the pages one after the other into Flate data. A page that cannot
-// be decoded ends the document there; `damagedPage` then names it (1 = the
-// first). False only when memory or the encoder fails.
-bool FlattenPages(std::string& bytes, const ImageMetadata& metadata, std::vector<FlatImageData>& flats,
-                  int& damagedPage) {
-    const std::size_t count = metadata.pages.size();
-    for (std::size_t k = 0; k < count; ++k) {
-        FlatImageData flat;
-        if (count == 1 && ReuseSourcePngData(bytes, flat)) {
-            flats.push_back(std::move(flat));
-            break;
-        }
-        DecodedImage image;
-        if (!DecodeImage(bytes, image, metadata.pages[k].index)) {
-            damagedPage = static_cast<int>(k) + 1;
-            return true;
-        }
-        if (k + 1 == count) std::string().swap(bytes);  // the pixels are what counts from here on
-        if (!FlattenToPngData(image, flat)) return false;
-        flats.push_back(std::move(flat));
+// The start of the file up to and with the header of its first scan, read in
+// growing pieces: all the passthrough looks at. False when there is none.
+bool ReadJpegHeaders(const InputFile& file, std::string& head) {
+    for (std::uint64_t n = std::min<std::uint64_t>(file.Size(), 64 << 10);; n = std::min(file.Size(), 4 * n)) {
+        if (!file.ReadAt(0, n, head)) return false;
+        if (JpegHeadersEnd(head) > 0) return true;
+        if (n == file.Size()) return false;
     }
-    if (metadata.damagedAfterLastPage) damagedPage = static_cast<int>(count) + 1;
-    return true;
+}
+
+// A JPEG that ends in its end-of-image marker is whole (inside the
+// entropy-coded data those two bytes cannot occur); any other is walked to
+// see whether it was cut short or merely carries data after the marker.
+bool JpegFileIsWhole(const InputFile& file) {
+    std::string bytes;
+    if (file.Size() >= 2 && file.ReadAt(file.Size() - 2, 2, bytes) && bytes == "\xFF\xD9") return true;
+    return file.ReadAt(0, file.Size(), bytes) && JpegReachesEndOfImage(bytes);
+}
+
+// The JPEG passthrough straight from the file: its headers are read, its
+// data copied by the system into the new file. False when the file does not
+// qualify (nothing is written then) or the write failed.
+bool EmbedJpegFile(const InputFile& file, const std::u16string& output) {
+    std::string head;
+    JpegHeader header;
+    if (!ReadJpegHeaders(file, head) || !ReadJpegHeader(head, header)) return false;
+    const ImageMetadata metadata = ReadImageMetadata(head);
+    SingleImage page = PlacedImage(metadata.pages[0], header.width, header.height, header.components);
+    page.file = &file;
+    return TryJpegPassthrough(head, page, output);
+}
+
+// Decodes the pages one after the other and writes each as it comes, so
+// that only one page is held at a time. A page that cannot be decoded ends
+// the document there, and `damagedPage` names it (1 = the first).
+ConvertResult WriteDecodedPages(std::string& bytes, const std::u16string& output, int& damagedPage) {
+    const ImageMetadata metadata = ReadImageMetadata(bytes);
+    const int count = static_cast<int>(metadata.pages.size());
+    NewFilePdfSink sink(output);
+    // One page keeps the five-object layout; the page tree of several comes last.
+    ImagePdfWriter writer(sink, count, count == 1);
+    int written = 0;
+    for (int k = 0; k < count; ++k) {
+        FlatImageData flat;
+        if (!(count == 1 && ReuseSourcePngData(bytes, flat))) {
+            DecodedImage image;
+            if (!DecodeImage(bytes, image, metadata.pages[k].index)) {
+                damagedPage = k + 1;
+                break;
+            }
+            if (k + 1 == count) std::string().swap(bytes);  // the pixels are what counts from here on
+            if (!FlattenToPngData(image, flat)) return ConvertResult::Failure(kConversionFailed);
+        }
+        SingleImage page = PlacedImage(metadata.pages[k], flat.width, flat.height, flat.components);
+        page.data = flat.data;
+        page.encoding = ImageEncoding::Flate;
+        if (!writer.Add(page)) return ConvertResult::Failure(kConversionFailed);
+        ++written;
+    }
+    if (written == 0) return ConvertResult::Failure(kCannotDecode);  // not even the first page
+    if (damagedPage == 0 && metadata.damagedAfterLastPage) damagedPage = count + 1;
+    if (!writer.Finish() || !sink.Commit()) return ConvertResult::Failure(kConversionFailed);
+    return ConvertResult::Success();
 }
 
 ConvertResult Convert(const std::u16string& input, const std::u16string& output) {
-    std::string bytes;
-    if (ReadWholeFile(input, bytes) != ReadStatus::Ok) return ConvertResult::Failure(kCannotDecode);
-    const ImageMetadata metadata = ReadImageMetadata(bytes);
-    ConvertResult result = ConvertResult::Success();
-    if (metadata.truncated) result.note = kTruncatedJpeg;
+    InputFile file = InputFile::Open(input);
+    if (!file.IsOpen() || file.Size() == 0) return ConvertResult::Failure(kCannotDecode);
 
     // A JPEG's size comes from its header, so the passthrough decodes no
     // pixels; a refused passthrough (or a failed write) falls back to decoding.
-    JpegHeader header;
-    if (IsJpegName(input) && ReadJpegHeader(bytes, header) &&
-        TryJpegPassthrough(bytes, PlacedImage(metadata.pages[0], header.width, header.height, header.components),
-                           output)) {
+    if (IsJpegName(input) && EmbedJpegFile(file, output)) {
+        ConvertResult result = ConvertResult::Success();
+        if (!JpegFileIsWhole(file)) result.note = kTruncatedJpeg;
         return result;
     }
 
-    std::vector<FlatImageData> flats;
+    std::string bytes;
+    if (!file.ReadAt(0, file.Size(), bytes)) return ConvertResult::Failure(kCannotDecode);
+    file.Close();
+    const bool cutJpeg = bytes.starts_with("\xFF\xD8") && !JpegReachesEndOfImage(bytes);
     int damagedPage = 0;
-    if (!FlattenPages(bytes, metadata, flats, damagedPage)) return ConvertResult::Failure(kConversionFailed);
-    if (flats.empty()) return ConvertResult::Failure(kCannotDecode);  // not even the first page
-    if (damagedPage > 0) result.note = FormatText(kDamagedPage, {damagedPage, damagedPage - 1});
-
-    std::vector<SingleImage> images;
-    for (std::size_t k = 0; k < flats.size(); ++k) {
-        SingleImage image = PlacedImage(metadata.pages[k], flats[k].width, flats[k].height, flats[k].components);
-        image.data = flats[k].data;
-        image.encoding = ImageEncoding::Flate;
-        images.push_back(image);
-    }
-    if (!WriteImagePdf(output, images)) return ConvertResult::Failure(kConversionFailed);
+    ConvertResult result = WriteDecodedPages(bytes, output, damagedPage);
+    if (result.ok && damagedPage > 0) result.note = FormatText(kDamagedPage, {damagedPage, damagedPage - 1});
+    if (result.ok && cutJpeg) result.note = kTruncatedJpeg;
     return result;
 }
 

@@ -62,7 +62,7 @@ bool TryJpegPassthrough(std::string_view bytes, SingleImage page, const std::u16
         static_cast<std::int64_t>(frame.lines) != page.height) {
         return false;
     }
-    page.data = bytes;
+    if (!page.file) page.data = bytes;
     page.encoding = ImageEncoding::Dct;
     page.components = static_cast<int>(frame.components);
     page.invertedCmyk = frame.adobe;

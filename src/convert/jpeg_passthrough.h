@@ -30,12 +30,13 @@ JpegFrame ScanJpegFrame(std::string_view bytes);
 // components.
 bool IsEmbeddableFrame(const JpegFrame& frame);
 
-// Writes `bytes` (a whole JPEG file) as the image of a new single-image PDF
-// at `output`, provided its frame is embeddable and states exactly the
-// decoded `page.width` x `page.height`. `page` brings the page size, the
-// orientation and the colour profile; the function fills in the image data,
-// its encoding and components. A profile whose colours are not the frame's
-// is left out. False, with no file written, otherwise.
+// Writes a JPEG file unchanged as the image of a new single-image PDF at
+// `output`, provided its frame is embeddable and states exactly the decoded
+// `page.width` x `page.height`. `bytes` is the whole file, or, when
+// `page.file` brings the file, at least its segments up to the first scan.
+// `page` also brings the page size, the orientation and the colour profile;
+// the function fills in the encoding and components. A profile whose colours
+// are not the frame's is left out. False, with no file written, otherwise.
 bool TryJpegPassthrough(std::string_view bytes, SingleImage page, const std::u16string& output);
 
 }  // namespace quillet

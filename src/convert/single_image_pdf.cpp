@@ -2,8 +2,8 @@
 
 #include <new>
 
+#include "filelist/path_helpers.h"
 #include "pdf/syntax/pdf_syntax.h"
-#include "platform/files.h"
 
 namespace quillet {
 namespace {
@@ -57,9 +57,28 @@ std::string ContentStream(const SingleImage& image) {
     return c;
 }
 
-// Object numbers: 1 catalog, 2 page tree, three per image (page, image,
-// content), then one per distinct profile.
-int PageObject(std::size_t index) { return 3 + 3 * static_cast<int>(index); }
+int PageObject(int index) { return 3 + 3 * index; }
+
+std::uint64_t DataSize(const SingleImage& image) { return image.file ? image.file->Size() : image.data.size(); }
+
+class StringSink : public PdfSink {
+public:
+    explicit StringSink(std::string& out) : out_(out) {}
+    bool Append(std::string_view bytes) override {
+        out_.append(bytes);
+        return true;
+    }
+    bool AppendFile(const InputFile& file) override {
+        std::string bytes;
+        if (!file.ReadAt(0, file.Size(), bytes)) return false;
+        out_ += bytes;
+        return true;
+    }
+    std::uint64_t Size() const override { return out_.size(); }
+
+private:
+    std::string& out_;
+};
 
 }  // namespace
 
@@ -84,107 +103,148 @@ ImageMatrix OrientedImageMatrix(int orientation, double w, double h) {
     }
 }
 
+ImagePdfWriter::ImagePdfWriter(PdfSink& sink, int maxImages, bool pageTreeFirst)
+    : sink_(sink), maxImages_(maxImages), pageTreeFirst_(pageTreeFirst) {
+    offsets_.assign(static_cast<std::size_t>(PageObject(maxImages) - 1), -1);
+    ok_ = maxImages > 0 && sink_.Append(kPdfHeader) && BeginObject(1) &&
+          sink_.Append("<< /Type /Catalog /Pages 2 0 R >>") && sink_.Append(kObjectEnd);
+    if (ok_ && pageTreeFirst_) ok_ = AppendPageTree();
+}
+
+bool ImagePdfWriter::BeginObject(int number) {
+    if (number < 1) return false;
+    if (static_cast<std::size_t>(number) > offsets_.size()) offsets_.resize(static_cast<std::size_t>(number), -1);
+    offsets_[static_cast<std::size_t>(number - 1)] = static_cast<std::int64_t>(sink_.Size());
+    std::string header;
+    AppendObjectHeader(header, number);
+    return sink_.Append(header);
+}
+
+// Lists every image when it comes first, the images added when it comes last.
+bool ImagePdfWriter::AppendPageTree() {
+    const int count = pageTreeFirst_ ? maxImages_ : added_;
+    std::string tree = "<< /Type /Pages /Kids [";
+    for (int k = 0; k < count; ++k) {
+        if (k > 0) tree += ' ';
+        AppendReference(tree, PageObject(k), 0);
+    }
+    tree += "] /Count ";
+    AppendInteger(tree, count);
+    tree += " >>";
+    return BeginObject(2) && sink_.Append(tree) && sink_.Append(kObjectEnd);
+}
+
+// Images that carry the same profile share its object.
+int ImagePdfWriter::ProfileObject(std::string_view profile, int components) {
+    std::size_t p = 0;
+    while (p < profiles_.size() && profiles_[p].bytes != profile) ++p;
+    if (p == profiles_.size()) profiles_.push_back({std::string(profile), components});
+    return PageObject(maxImages_) + static_cast<int>(p);
+}
+
+bool ImagePdfWriter::Add(const SingleImage& image) {
+    if (!ok_ || added_ >= maxImages_) {
+        ok_ = false;
+        return false;
+    }
+    const int page = PageObject(added_++);
+    const int profile = image.iccProfile.empty() ? 0 : ProfileObject(image.iccProfile, image.components);
+    std::string text = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 ";
+    AppendPdfNumber(text, image.pageWidth);
+    text += ' ';
+    AppendPdfNumber(text, image.pageHeight);
+    text += "] /Resources << /XObject << /Im0 ";
+    AppendReference(text, page + 1, 0);
+    text += " >> /ProcSet [/PDF /ImageC] >> /Contents ";
+    AppendReference(text, page + 2, 0);
+    text += " >>";
+    ok_ = BeginObject(page) && sink_.Append(text) && sink_.Append(kObjectEnd);
+
+    text = "<< /Type /XObject /Subtype /Image /Width ";
+    AppendPdfNumber(text, image.width);
+    text += " /Height ";
+    AppendPdfNumber(text, image.height);
+    text += EncodingPart(image, profile);
+    text += " /Length ";
+    AppendPdfNumber(text, static_cast<double>(DataSize(image)));
+    text += " >>\nstream\n";
+    ok_ = ok_ && BeginObject(page + 1) && sink_.Append(text) &&
+          (image.file ? sink_.AppendFile(*image.file) : sink_.Append(image.data)) && sink_.Append("\nendstream") &&
+          sink_.Append(kObjectEnd);
+
+    const std::string content = ContentStream(image);
+    text = "<< /Length ";
+    AppendPdfNumber(text, static_cast<double>(content.size()));
+    text += " >>\nstream\n" + content + "endstream";
+    ok_ = ok_ && BeginObject(page + 2) && sink_.Append(text) && sink_.Append(kObjectEnd);
+    return ok_;
+}
+
+bool ImagePdfWriter::Finish() {
+    if (!ok_ || added_ == 0 || (pageTreeFirst_ && added_ != maxImages_)) return false;
+    for (std::size_t p = 0; p < profiles_.size() && ok_; ++p) {
+        std::string head = "<< /N ";
+        AppendInteger(head, profiles_[p].components);
+        head += " /Alternate ";
+        head += DeviceSpace(profiles_[p].components);
+        head += " /Length ";
+        AppendPdfNumber(head, static_cast<double>(profiles_[p].bytes.size()));
+        head += " >>\nstream\n";
+        ok_ = BeginObject(PageObject(maxImages_) + static_cast<int>(p)) && sink_.Append(head) &&
+              sink_.Append(profiles_[p].bytes) && sink_.Append("\nendstream") && sink_.Append(kObjectEnd);
+    }
+    // The numbers of images that did not come still need objects.
+    for (int n = PageObject(added_); n < PageObject(maxImages_) && ok_; ++n) {
+        ok_ = BeginObject(n) && sink_.Append("null") && sink_.Append(kObjectEnd);
+    }
+    if (ok_ && !pageTreeFirst_) ok_ = AppendPageTree();
+    if (!ok_) return false;
+    std::string tail;
+    AppendXrefAndTrailer(tail, offsets_, static_cast<std::int64_t>(sink_.Size()));
+    return ok_ = sink_.Append(tail);
+}
+
 std::string BuildImagePdf(const std::vector<SingleImage>& images) {
-    // Images that carry the same profile share its object.
-    std::vector<std::string_view> profiles;
-    std::vector<int> profileOf(images.size(), 0);
-    const int firstProfile = PageObject(images.size());
-    std::size_t dataSize = 0;
-    for (std::size_t k = 0; k < images.size(); ++k) {
-        dataSize += images[k].data.size();
-        if (images[k].iccProfile.empty()) continue;
-        std::size_t p = 0;
-        while (p < profiles.size() && profiles[p] != images[k].iccProfile) ++p;
-        if (p == profiles.size()) profiles.push_back(images[k].iccProfile);
-        profileOf[k] = firstProfile + static_cast<int>(p);
-    }
-    const int objectCount = firstProfile - 1 + static_cast<int>(profiles.size());
-
     std::string pdf;
-    pdf.reserve(dataSize + 1024 * (images.size() + profiles.size()));
-    std::vector<std::int64_t> offsets;
-    offsets.reserve(static_cast<std::size_t>(objectCount));
-    auto beginObject = [&](int number) {
-        offsets.push_back(static_cast<std::int64_t>(pdf.size()));
-        AppendObjectHeader(pdf, number);
-    };
-    auto endObject = [&] { pdf += kObjectEnd; };
-
-    pdf.append(kPdfHeader);
-    beginObject(1);
-    pdf += "<< /Type /Catalog /Pages 2 0 R >>";
-    endObject();
-    beginObject(2);
-    pdf += "<< /Type /Pages /Kids [";
-    for (std::size_t k = 0; k < images.size(); ++k) {
-        if (k > 0) pdf += ' ';
-        AppendReference(pdf, PageObject(k), 0);
-    }
-    pdf += "] /Count ";
-    AppendInteger(pdf, static_cast<std::int64_t>(images.size()));
-    pdf += " >>";
-    endObject();
-    for (std::size_t k = 0; k < images.size(); ++k) {
-        const SingleImage& image = images[k];
-        const int page = PageObject(k);
-        beginObject(page);
-        pdf += "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 ";
-        AppendPdfNumber(pdf, image.pageWidth);
-        pdf += ' ';
-        AppendPdfNumber(pdf, image.pageHeight);
-        pdf += "] /Resources << /XObject << /Im0 ";
-        AppendReference(pdf, page + 1, 0);
-        pdf += " >> /ProcSet [/PDF /ImageC] >> /Contents ";
-        AppendReference(pdf, page + 2, 0);
-        pdf += " >>";
-        endObject();
-        beginObject(page + 1);
-        pdf += "<< /Type /XObject /Subtype /Image /Width ";
-        AppendPdfNumber(pdf, image.width);
-        pdf += " /Height ";
-        AppendPdfNumber(pdf, image.height);
-        pdf += EncodingPart(image, profileOf[k]);
-        pdf += " /Length ";
-        AppendPdfNumber(pdf, static_cast<double>(image.data.size()));
-        pdf += " >>\nstream\n";
-        pdf.append(image.data);
-        pdf += "\nendstream";
-        endObject();
-        beginObject(page + 2);
-        std::string content = ContentStream(image);
-        pdf += "<< /Length ";
-        AppendPdfNumber(pdf, static_cast<double>(content.size()));
-        pdf += " >>\nstream\n";
-        pdf += content;
-        pdf += "endstream";
-        endObject();
-    }
-    for (std::size_t p = 0; p < profiles.size(); ++p) {
-        std::size_t user = 0;
-        while (profileOf[user] != firstProfile + static_cast<int>(p)) ++user;
-        beginObject(firstProfile + static_cast<int>(p));
-        pdf += "<< /N ";
-        AppendInteger(pdf, images[user].components);
-        pdf += " /Alternate ";
-        pdf += DeviceSpace(images[user].components);
-        pdf += " /Length ";
-        AppendPdfNumber(pdf, static_cast<double>(profiles[p].size()));
-        pdf += " >>\nstream\n";
-        pdf.append(profiles[p]);
-        pdf += "\nendstream";
-        endObject();
-    }
-
-    AppendXrefAndTrailer(pdf, offsets, static_cast<std::int64_t>(pdf.size()));
-    return pdf;
+    std::uint64_t dataSize = 0;
+    for (const SingleImage& image : images) dataSize += DataSize(image);
+    pdf.reserve(dataSize + 1024 * images.size());
+    StringSink sink(pdf);
+    ImagePdfWriter writer(sink, static_cast<int>(images.size()), true);
+    for (const SingleImage& image : images) writer.Add(image);
+    return writer.Finish() ? pdf : std::string();
 }
 
 std::string BuildSingleImagePdf(const SingleImage& image) { return BuildImagePdf({image}); }
 
+NewFilePdfSink::NewFilePdfSink(std::u16string path) : path_(std::move(path)), file_(PathParent(path_)) {}
+
+bool NewFilePdfSink::Ready() {
+    if (!opened_) opened_ = file_.Open();
+    return opened_;
+}
+
+bool NewFilePdfSink::Append(std::string_view bytes) {
+    if (!Ready() || !file_.Write(bytes)) return false;
+    size_ += bytes.size();
+    return true;
+}
+
+bool NewFilePdfSink::AppendFile(const InputFile& file) {
+    if (!Ready() || !file_.CopyFrom(file.Fd(), NeverCancelled())) return false;
+    size_ += file.Size();
+    return true;
+}
+
+bool NewFilePdfSink::Commit() { return opened_ && file_.PublishNoReplace(path_).status == PlaceStatus::Done; }
+
 bool WriteImagePdf(const std::u16string& output, const std::vector<SingleImage>& images) {
     if (images.empty()) return false;
     try {
-        return WriteNewFile(output, BuildImagePdf(images));
+        NewFilePdfSink sink(output);
+        ImagePdfWriter writer(sink, static_cast<int>(images.size()), true);
+        for (const SingleImage& image : images) writer.Add(image);
+        return writer.Finish() && sink.Commit();
     } catch (const std::bad_alloc&) {
         return false;
     }

@@ -3,9 +3,13 @@
 // image and a content stream for each image, then the colour profiles the
 // images use; a classic cross-reference table, nothing compressed by us.
 // One image without a profile gives the five-object file.
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/files.h"
+#include "platform/output_file.h"
 
 namespace quillet {
 
@@ -15,8 +19,11 @@ enum class ImageEncoding {
 };
 
 struct SingleImage {
-    std::string_view data;  // the image stream's bytes
-    int width = 0;          // pixels, as stored
+    std::string_view data;             // the image stream's bytes, unless `file` is given
+    // A whole file that is the image stream, copied from its start: it must
+    // not have been read from other than at given offsets (ReadAt).
+    const InputFile* file = nullptr;
+    int width = 0;                     // pixels, as stored
     int height = 0;
     ImageEncoding encoding = ImageEncoding::Flate;
     int components = 3;           // 1 grey, 4 CMYK, otherwise RGB; Flate: 1 or 3
@@ -43,14 +50,76 @@ struct ImageMatrix {
 };
 ImageMatrix OrientedImageMatrix(int orientation, double pageWidth, double pageHeight);
 
-// The whole file in memory, one page per image in order; `images` is not empty.
+// Where the writer's bytes go: a buffer, or a new file.
+class PdfSink {
+public:
+    virtual ~PdfSink() = default;
+    virtual bool Append(std::string_view bytes) = 0;
+    virtual bool AppendFile(const InputFile& file) = 0;  // the whole file
+    virtual std::uint64_t Size() const = 0;
+};
+
+// Writes an image PDF into a sink one image at a time, so that the images
+// need not be held together. Objects: 1 catalog, 2 page tree, three per
+// image from 3 on, then one per distinct profile, numbered as if all
+// `maxImages` images came. With `pageTreeFirst` the page tree follows the
+// catalog and exactly `maxImages` images must be added; otherwise it is
+// written last and lists the images that were added (numbers left unused by
+// images that did not come hold null objects).
+class ImagePdfWriter {
+public:
+    ImagePdfWriter(PdfSink& sink, int maxImages, bool pageTreeFirst);
+    bool Add(const SingleImage& image);
+    // The profiles, the page tree when it comes last, the cross-reference
+    // table and the trailer. False when no image was added or a write failed.
+    bool Finish();
+
+private:
+    bool BeginObject(int number);
+    bool AppendPageTree();
+    int ProfileObject(std::string_view profile, int components);
+
+    struct Profile {
+        std::string bytes;
+        int components;
+    };
+    PdfSink& sink_;
+    const int maxImages_;
+    const bool pageTreeFirst_;
+    int added_ = 0;
+    bool ok_ = true;
+    std::vector<std::int64_t> offsets_;  // by object number - 1; -1 until written
+    std::vector<Profile> profiles_;
+};
+
+// The whole file in memory, one page per image in order; `images` is not
+// empty. Images given by file are read from it.
 std::string BuildImagePdf(const std::vector<SingleImage>& images);
 std::string BuildSingleImagePdf(const SingleImage& image);
 
-// Builds the file and writes it as a new file at `output` (never replacing
-// anything, never through a symbolic link). True when every byte was written;
-// a failed write leaves no file behind.
+// Writes the file as a new file at `output` (never replacing anything, never
+// through a symbolic link). True when every byte was written; a failed write
+// leaves no file behind.
 bool WriteImagePdf(const std::u16string& output, const std::vector<SingleImage>& images);
 bool WriteSingleImagePdf(const std::u16string& output, const SingleImage& image);
+
+// A sink that writes a new file at `path`: an unnamed file in its folder,
+// made with the first bytes, that Commit names `path` unless something is
+// there already. Nothing appears at `path` otherwise.
+class NewFilePdfSink : public PdfSink {
+public:
+    explicit NewFilePdfSink(std::u16string path);
+    bool Append(std::string_view bytes) override;
+    bool AppendFile(const InputFile& file) override;
+    std::uint64_t Size() const override { return size_; }
+    bool Commit();
+
+private:
+    bool Ready();
+    std::u16string path_;
+    OutputFile file_;
+    bool opened_ = false;
+    std::uint64_t size_ = 0;
+};
 
 }  // namespace quillet

@@ -3,7 +3,6 @@
 #include "platform/image/byte_view.h"
 #include "platform/image/icc_profile.h"
 #include "platform/image/image_orientation.h"
-#include "platform/image/jpeg_segments.h"
 #include "platform/image/tiff_pages.h"
 
 namespace quillet {
@@ -29,7 +28,6 @@ ImageMetadata ReadImageMetadata(std::string_view bytes) {
     if (v.StartsWith(0, "\xFF\xD8")) {
         page.orientation = ReadJpegOrientation(bytes);
         page.iccProfile = ReadJpegIccProfile(bytes);
-        metadata.truncated = !JpegReachesEndOfImage(bytes);
     } else if (v.StartsWith(0, "\x89PNG\r\n\x1A\n")) {
         page.orientation = ReadPngOrientation(bytes);
         page.iccProfile = ReadPngIccProfile(bytes);

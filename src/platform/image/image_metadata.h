@@ -1,7 +1,8 @@
 #pragma once
 // What an image file says about showing its pixels, read from its headers by
 // our own code: the pages it holds, and for each its resolution, orientation
-// and colour profile; for a JPEG also whether it is complete.
+// and colour profile. For a JPEG only the segments before the first scan are
+// read, so they are all it needs.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,8 +23,6 @@ struct ImageMetadata {
     std::vector<ImagePageInfo> pages;
     // TIFF: a damaged directory follows the last page listed.
     bool damagedAfterLastPage = false;
-    // JPEG: the file ends before its end-of-image marker.
-    bool truncated = false;
 };
 
 ImageMetadata ReadImageMetadata(std::string_view bytes);

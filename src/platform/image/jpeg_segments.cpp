@@ -66,6 +66,24 @@ void ForEachJpegSegment(std::string_view jpeg,
     }
 }
 
+std::uint64_t JpegHeadersEnd(std::string_view bytes) {
+    ByteView v(bytes);
+    if (!v.StartsWith(0, "\xFF\xD8")) return 0;
+    std::uint64_t i = 2;
+    std::uint32_t marker = 0, length = 0;
+    while ((i = NextMarker(v, i)) < v.size()) {
+        v.U8(i + 1, marker);
+        if (IsStandalone(marker)) {
+            i += 2;
+            continue;
+        }
+        if (marker == kEndOfImage || !v.U16BE(i + 2, length) || length < 2) return 0;
+        if (marker == kStartOfScan) return v.Has(i + 2, length) ? i + 2 + length : 0;
+        i += 2 + std::uint64_t{length};
+    }
+    return 0;
+}
+
 bool JpegReachesEndOfImage(std::string_view jpeg) {
     ByteView v(jpeg);
     if (!v.StartsWith(0, "\xFF\xD8")) return false;

@@ -15,6 +15,11 @@ namespace quillet {
 void ForEachJpegSegment(std::string_view jpeg,
                         const std::function<void(std::uint32_t marker, std::string_view payload)>& visit);
 
+// The offset just past the header of the first scan (its SOS segment): the
+// bytes before it hold every segment ForEachJpegSegment visits and the frame
+// header. 0 when `bytes` end before it, or hold no scan.
+std::uint64_t JpegHeadersEnd(std::string_view bytes);
+
 // True when the file's marker structure reaches its end-of-image marker:
 // every segment lies inside the file and every scan's entropy-coded data is
 // followed by a marker. A file cut short (the usual damage of an interrupted

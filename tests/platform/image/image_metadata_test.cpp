@@ -173,6 +173,27 @@ TEST(JpegSegmentsTest, AFileReachesItsEndOfImageOnlyWhenItIsWhole) {
     EXPECT_FALSE(JpegReachesEndOfImage("\x89PNG\r\n\x1A\n"));
 }
 
+TEST(JpegSegmentsTest, TheHeadersEndWithTheFirstScanHeader) {
+    JpegOptions progressive;
+    progressive.progressive = true;
+    progressive.app2 = test::IccApp2Payloads(test::DisplayP3Profile());
+    for (const JpegOptions& options : {JpegOptions{}, progressive}) {
+        const std::string jpeg = test::MakeJpeg(options);
+        const std::uint64_t end = JpegHeadersEnd(jpeg);
+        ASSERT_GT(end, 0u);
+        // The first scan's header ends there: the byte before is its last one,
+        // and the SOS marker lies within it.
+        const std::size_t sos = jpeg.rfind("\xFF\xDA", end);
+        ASSERT_NE(sos, std::string::npos);
+        const std::size_t length = (static_cast<unsigned char>(jpeg[sos + 2]) << 8) | static_cast<unsigned char>(jpeg[sos + 3]);
+        EXPECT_EQ(end, sos + 2 + length);
+        EXPECT_EQ(jpeg.find("\xFF\xDA"), sos) << "the first scan";
+        EXPECT_EQ(JpegHeadersEnd(jpeg.substr(0, end)), end);
+        EXPECT_EQ(JpegHeadersEnd(jpeg.substr(0, end - 1)), 0u);
+    }
+    EXPECT_EQ(JpegHeadersEnd("\xFF\xD8\xFF\xD9"), 0u);
+}
+
 TEST(TiffPagesTest, ListsEachPageWithItsOwnValuesAndSkipsThumbnails) {
     std::vector<TiffPageOptions> pages(4);
     pages[0].image = PatternImage(10, 8);
@@ -214,7 +235,7 @@ TEST(TiffPagesTest, ListsEachPageWithItsOwnValuesAndSkipsThumbnails) {
     EXPECT_TRUE(ReadTiffPages("II*\0 not really").pages.empty());
 }
 
-TEST(ImageMetadataTest, OnePageForEveryFormatButTiffAndTheJpegCompleteness) {
+TEST(ImageMetadataTest, OnePageForEveryFormatButTiff) {
     JpegOptions o;
     o.exif = test::MakeExifOrientation(false, 5);
     o.app2 = test::IccApp2Payloads(test::DisplayP3Profile());
@@ -223,14 +244,15 @@ TEST(ImageMetadataTest, OnePageForEveryFormatButTiffAndTheJpegCompleteness) {
     ASSERT_EQ(whole.pages.size(), 1u);
     EXPECT_EQ(whole.pages[0].orientation, 5);
     EXPECT_EQ(whole.pages[0].iccProfile, test::DisplayP3Profile());
-    EXPECT_FALSE(whole.truncated);
-    EXPECT_TRUE(ReadImageMetadata(jpeg.substr(0, jpeg.size() - 1)).truncated);
+    // The segments before the first scan are all it reads.
+    const ImageMetadata head = ReadImageMetadata(jpeg.substr(0, JpegHeadersEnd(jpeg)));
+    EXPECT_EQ(head.pages[0].orientation, 5);
+    EXPECT_EQ(head.pages[0].iccProfile, test::DisplayP3Profile());
 
     const std::string gif = test::MakeGif(4, 4, {qRgb(0, 0, 0)}, {std::vector<std::uint8_t>(16, 0)});
     ImageMetadata other = ReadImageMetadata(gif);
     ASSERT_EQ(other.pages.size(), 1u);
     EXPECT_EQ(other.pages[0].orientation, 1);
-    EXPECT_FALSE(other.truncated);
     EXPECT_EQ(ReadImageMetadata("").pages.size(), 1u);
 
     ImageMetadata tiff = ReadImageMetadata(test::MakeTiff({PatternImage(4, 4), PatternImage(5, 5)}, 0, 0, 2));
