@@ -24,9 +24,9 @@ public:
     bool IsNull() const;
     int Width() const;
     int Height() const;
-    // True for a grey source: 8- or 16-bit grey, or a palette (1-bit images
-    // included) whose colours are all grey. Composited onto white, every
-    // pixel of such an image is grey.
+    // True for a grey source: 8- or 16-bit grey, a palette (1-bit images
+    // included) whose colours are all grey, or any image whose pixels,
+    // composited onto white, are all grey.
     bool IsGrey() const;
 
     // Writes row `y` (0 = top) composited onto opaque white as 8-bit RGB,

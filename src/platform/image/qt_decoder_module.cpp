@@ -15,6 +15,7 @@
 #include <mutex>
 #include <new>
 #include <thread>
+#include <vector>
 
 #include "platform/image/qt_decoder_api.h"
 #include "platform/image/white_composite.h"
@@ -136,32 +137,6 @@ bool GreyPalette(const QImage& image, std::uint8_t* greyOfIndex) {
     return true;
 }
 
-// Qt's GIF reader gives 32-bit pixels, though every GIF is a palette image:
-// when each pixel that shows is grey, the image becomes 8-bit grey,
-// composited onto white.
-void GreyGif(Decoded& d) {
-    QImage& image = d.image;
-    if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32) return;
-    const int w = image.width(), h = image.height();
-    for (int y = 0; y < h; ++y) {
-        auto line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < w; ++x) {
-            QRgb p = line[x];
-            if (qAlpha(p) != 0 && (qRed(p) != qGreen(p) || qGreen(p) != qBlue(p))) return;
-        }
-    }
-    QImage grey(w, h, QImage::Format_Grayscale8);
-    if (grey.isNull()) return;
-    for (int y = 0; y < h; ++y) {
-        auto line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        uchar* out = grey.scanLine(y);
-        for (int x = 0; x < w; ++x) {
-            out[x] = OverWhite(static_cast<std::uint32_t>(qRed(line[x])), static_cast<std::uint32_t>(qAlpha(line[x])));
-        }
-    }
-    image = std::move(grey);
-}
-
 // Brings the image into a form the row functions read: grey sources (8- and
 // 16-bit grey, palettes of greys only, 1-bit images) as 8-bit grey or a grey
 // palette, everything else as one of the direct formats.
@@ -189,6 +164,9 @@ bool Normalise(Decoded& d) {
     return !image.isNull();
 }
 
+void WhiteRgbRow(const void* handle, int y, std::uint8_t* rgb);
+void GreyWhenEveryPixelIs(Decoded& d);
+
 int DecodeOnQtThread(const char* data, std::size_t size, int index, int allocationLimitMiB, void** handle,
                      int* width, int* height, int* grey) {
     QImageReader::setAllocationLimit(allocationLimitMiB);
@@ -201,9 +179,8 @@ int DecodeOnQtThread(const char* data, std::size_t size, int index, int allocati
         reader.setAutoTransform(false);  // orientation is applied on the page, not to the pixels
         if (index > 0 && !reader.jumpToImage(index)) return 0;
         auto decoded = std::make_unique<Decoded>();
-        if (!reader.read(&decoded->image) || decoded->image.isNull()) return 0;
-        if (bytes.startsWith("GIF8")) GreyGif(*decoded);
-        if (!Normalise(*decoded)) return 0;
+        if (!reader.read(&decoded->image) || decoded->image.isNull() || !Normalise(*decoded)) return 0;
+        if (!decoded->grey) GreyWhenEveryPixelIs(*decoded);
         *width = decoded->image.width();
         *height = decoded->image.height();
         *grey = decoded->grey ? 1 : 0;
@@ -242,6 +219,34 @@ void WhiteRgbRow(const void* handle, int y, std::uint8_t* rgb) {
             break;
         default: break;  // not reached: Normalise converts other formats
     }
+}
+
+// Some grey sources reach us as colour pixels: Qt reads every GIF, 16-bit
+// grey TIFFs and many scans as 32-bit colour. When every pixel composited onto
+// white is grey, the image becomes 8-bit grey. A colour image usually shows
+// colour in its first row, so the test costs little.
+void GreyWhenEveryPixelIs(Decoded& d) {
+    const int w = d.image.width(), h = d.image.height();
+    std::vector<std::uint8_t> rgb(3 * static_cast<std::size_t>(w));
+    auto rowIsGrey = [&](int y) {
+        WhiteRgbRow(&d, y, rgb.data());
+        for (std::size_t i = 0; i < rgb.size(); i += 3) {
+            if (rgb[i] != rgb[i + 1] || rgb[i + 1] != rgb[i + 2]) return false;
+        }
+        return true;
+    };
+    for (int y = 0; y < h; ++y) {
+        if (!rowIsGrey(y)) return;
+    }
+    QImage grey(w, h, QImage::Format_Grayscale8);
+    if (grey.isNull()) return;
+    for (int y = 0; y < h; ++y) {
+        WhiteRgbRow(&d, y, rgb.data());
+        uchar* out = grey.scanLine(y);
+        for (int x = 0; x < w; ++x) out[x] = rgb[3 * static_cast<std::size_t>(x)];
+    }
+    d.image = std::move(grey);
+    d.grey = true;
 }
 
 void WhiteGreyRow(const void* handle, int y, std::uint8_t* grey) {

@@ -155,8 +155,14 @@ TEST(ImageDecoderTest, ReportsGreySourcesAndReadsTheirRowsAsGrey) {
         {"1-bit TIFF", test::MakeTiffPages({bilevel}), true},
         {"grey GIF", test::MakeGif(2, 2, {qRgb(0, 0, 0), qRgb(77, 77, 77)}, {{0, 1, 1, 0}}), true},
         {"colour palette PNG", Png(colourPalette), false},
-        {"grey with alpha PNG", Png(greyAlpha), false},
+        {"grey with alpha PNG", Png(greyAlpha), true},
+        {"grey pixels in a 24-bit BMP", test::MakeBmp(grey, 0, 0), true},
         {"RGB PNG", Png(PatternImage(4, 4)), false},
+        {"grey but for its last pixel", Png([&] {
+             QImage almost = grey.convertToFormat(QImage::Format_RGB32);
+             almost.setPixel(8, 4, qRgb(10, 10, 11));
+             return almost;
+         }()), false},
         {"grey JPEG", test::MakeJpeg([] { test::JpegOptions o; o.components = 1; return o; }()), true},
     };
     for (const Case& c : cases) {
