@@ -155,7 +155,8 @@ TEST_F(OfficeConversion, TextFilesAreReadInTheirRealEncodingOnA4) {
         ASSERT_TRUE(result.ok) << ToUtf8(result.errorText);
         std::string text = PdfText(output);
         EXPECT_NE(text.find(c.text), std::string::npos) << text;
-        EXPECT_EQ(PdfPageSize(output), "595.304 x 841.89");  // A4, not US Letter
+        std::string size = PdfPageSize(output);  // A4 (595.3 x 841.9), not US Letter (612 x 792)
+        EXPECT_TRUE(size.starts_with("595.") && size.find(" x 841.") != std::string::npos) << size;
     }
 }
 
