@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "convert/office_texts.h"
+#include "filelist/path_helpers.h"
 #include "platform/files.h"
 #include "platform/office/content_sniff.h"
 #include "platform/office/helper_protocol.h"
@@ -36,6 +37,27 @@ bool Installed(const OfficeInstallation& installation, OfficeKind kind) {
 bool StartsWithPdfHeader(const std::string& path) {
     InputSample sample;
     return ReadInputSample(path, sample) && sample.head.starts_with("%PDF-");
+}
+
+// What a helper's answer means: success when the document loaded as `type`
+// and a PDF was written to `pdf`.
+ConvertResult ResultOf(OfficeKind kind, OfficeHelper::CallResult call, const office::Message& reply,
+                       const std::string& type, const std::string& pdf) {
+    switch (call) {
+        case OfficeHelper::CallResult::Ok: break;
+        case OfficeHelper::CallResult::TimedOut:
+            return ConvertResult::Failure(OfficeExportFailedText(kind, ExportFailure::TimedOut));
+        case OfficeHelper::CallResult::Cancelled:
+            return ConvertResult::Failure(OfficeExportFailedText(kind, ExportFailure::Cancelled));
+        case OfficeHelper::CallResult::Failed:
+            return ConvertResult::Failure(OfficeExportFailedText(kind));
+    }
+    if (reply.size() == 3 && reply[0] == "error" && reply[1] == "password")
+        return ConvertResult::Failure(OfficeExportFailedText(kind, ExportFailure::PasswordProtected));
+    // ok TYPE SAVED VIA: loaded as TYPE; SAVED "1" when the PDF was written.
+    bool written = reply.size() == 4 && reply[0] == "ok" && reply[1] == type && reply[2] == "1" &&
+                   StartsWithPdfHeader(pdf);
+    return written ? ConvertResult::Success() : ConvertResult::Failure(OfficeExportFailedText(kind));
 }
 
 // What is left of one conversion in the helper's work folder goes when it ends.
@@ -77,20 +99,21 @@ ConvertResult LibreOfficeConverter::Convert(OfficeKind kind, const std::u16strin
     if (!ReadInputSample(inputPath, sample)) return ConvertResult::Failure(OfficeExportFailedText(kind));
     OfficeContent content = SniffOfficeContent(sample.head, sample.tail);
     if (content == OfficeContent::Unknown) return ConvertResult::Failure(OfficeExportFailedText(kind));
-    // Plain text goes in as UTF-8, decoded from its real encoding.
-    bool asText = content == OfficeContent::Text;
+    // Markup in a .txt file is shown as the text it is.
+    bool asText = content == OfficeContent::Text ||
+                  (content == OfficeContent::Markup && PathExtension(input) == u".txt");
 
     if (!helper_ || !helper_->Alive()) {
         helper_.reset();  // a dead helper's folder goes before the next one starts
         std::string parent = parentFolder_.empty() ? ToUtf8(TempFolderPath()) : parentFolder_;
         helper_ = OfficeHelper::Start(installation, parent, cancel);
-        if (!helper_) {
-            if (cancel.IsCancelled())
-                return ConvertResult::Failure(OfficeExportFailedText(kind, ExportFailure::Cancelled));
-            return ConvertResult::Failure(OfficeCannotStartText(kind));
-        }
+        if (!helper_)
+            return ConvertResult::Failure(cancel.IsCancelled()
+                                              ? OfficeExportFailedText(kind, ExportFailure::Cancelled)
+                                              : OfficeCannotStartText(kind));
     }
 
+    // Plain text goes in as UTF-8, decoded from its real encoding.
     WorkFiles work;
     work.folder = helper_->NewWorkPath("doc-");
     std::string copy = MakeWorkingCopy(inputPath, work.folder, asText);
@@ -101,30 +124,17 @@ ConvertResult LibreOfficeConverter::Convert(OfficeKind kind, const std::u16strin
     work.pdf = work.folder + ".pdf";
     // Text has no filter LibreOfficeKit cannot load; everything else may fall
     // back on LibreOffice's own conversion.
-    std::string fallback = content == OfficeContent::Text ? "" : traits.exportFilter;
+    std::string fallback = asText ? "" : traits.exportFilter;
     std::string type = std::to_string(traits.documentType);
     office::Message reply;
     OfficeHelper::CallResult call = helper_->Call(
         {"convert", FileUrl(copy), kLoadOptions, type, FileUrl(work.pdf), work.pdf, fallback}, reply,
         cancel);
-    switch (call) {
-        case OfficeHelper::CallResult::Ok: break;
-        case OfficeHelper::CallResult::TimedOut:
-            return ConvertResult::Failure(OfficeExportFailedText(kind, ExportFailure::TimedOut));
-        case OfficeHelper::CallResult::Cancelled:
-            return ConvertResult::Failure(OfficeExportFailedText(kind, ExportFailure::Cancelled));
-        case OfficeHelper::CallResult::Failed:
-            return ConvertResult::Failure(OfficeExportFailedText(kind));
-    }
-    if (reply.size() == 3 && reply[0] == "error" && reply[1] == "password")
-        return ConvertResult::Failure(OfficeExportFailedText(kind, ExportFailure::PasswordProtected));
-    // ok TYPE SAVED VIA: loaded as TYPE; SAVED "1" when the PDF was written.
-    bool written = reply.size() == 4 && reply[0] == "ok" && reply[1] == type && reply[2] == "1" &&
-                   StartsWithPdfHeader(work.pdf);
-    if (!written || !MoveFileNoReplace(FromUtf8(work.pdf), output))
+    ConvertResult result = ResultOf(kind, call, reply, type, work.pdf);
+    if (result.ok && !MoveFileNoReplace(FromUtf8(work.pdf), output))
         return ConvertResult::Failure(OfficeExportFailedText(kind));
-    work.pdf.clear();
-    return ConvertResult::Success();
+    if (result.ok) work.pdf.clear();
+    return result;
 }
 
 }  // namespace quillet

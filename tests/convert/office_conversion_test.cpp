@@ -90,6 +90,8 @@ TEST_F(OfficeConversion, EveryKindLibreOfficeReadsConvertsThroughOneHelperPerJob
         {"web-page.doc", kHtml, Word, "from a web page", 1},
         {"doc-as.docx", ReadBytes(Fixture("hello.doc")), Word, "Hello Quillet", 1},
         {"text-as.docx", "Hello Quillet in plain text\n", Word, "in plain text", 1},
+        // A web page saved as .txt is shown as its text, tags and all.
+        {"markup.txt", kHtml, Word, "<title>t</title>", 1},
     };
     ::unlink((in + "deck.ppt.tmp").c_str());
     for (const Case& c : cases) WriteBytes(in + c.name, c.bytes);
