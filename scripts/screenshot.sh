@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Renders the main window, with a few Chinese file names in its list, into
-# docs/window.png (or the file given as $1), using the offscreen platform.
+# docs/window.png (or the file given as $1), and beside it window-progress.png
+# (a job in progress) and window-summary.png (a merge's summary box), using
+# the offscreen platform.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out="${1:-docs/window.png}"
@@ -11,4 +13,4 @@ fi
 cmake --build "$dir" --target window_screenshot
 mkdir -p "$(dirname "$out")"
 QT_QPA_PLATFORM=offscreen QUILLET_SCREENSHOT="$(realpath -m "$out")" "$dir/tests/app/window_screenshot" -silent
-echo "written: $out"
+echo "written: $out and, beside it, window-progress.png and window-summary.png"

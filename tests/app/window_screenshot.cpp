@@ -1,41 +1,145 @@
-// Renders the window with a few Chinese file names in its list into a PNG:
-// $QUILLET_SCREENSHOT when set (scripts/screenshot.sh sets it), else
-// window.png in the build folder.
+// Renders the window for the documentation, with a few Chinese file names in
+// its list and Qt's texts in Chinese: at rest (window.png), with a job in
+// progress (window-progress.png) and with a merge's summary box open
+// (window-summary.png). The first goes to $QUILLET_SCREENSHOT when set
+// (scripts/screenshot.sh sets it), else to the build folder; the other two
+// beside it.
 #include <QCheckBox>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QtTest>
 
+#include "app/app_events.h"
 #include "app/app_icon.h"
+#include "app/qt_translations.h"
 #include "app/ui_font.h"
 #include "window_fixture.h"
 
 using namespace quillet;
 using namespace quillet::test;
 
+namespace {
+
+// The demonstration list. The files do not exist, so a job over them runs
+// through its progress texts in a moment and changes nothing.
+const std::vector<std::u16string> kFiles = {
+    u"/data/资料/2024年第三季度销售报告.docx", u"/data/资料/产品发布会演示文稿.pptx",
+    u"/data/扫描件/合同第1页.jpg",               u"/data/扫描件/合同第2页.jpg",
+    u"/data/资料/会议纪要（定稿）.pdf",           u"/data/资料/说明.txt"};
+
+QString ShotPath(const QString& name) {
+    QString first = qEnvironmentVariable("QUILLET_SCREENSHOT");
+    if (first.isEmpty()) first = QStringLiteral(QUILLET_BINARY_DIR "/window.png");
+    if (name == QStringLiteral("window.png")) return first;
+    return QFileInfo(first).dir().filePath(name);
+}
+
+void Save(const QImage& image, const QString& name) {
+    const QString path = ShotPath(name);
+    QVERIFY2(image.save(path, "PNG"), qPrintable(path));
+    qInfo("screenshot written to %s", qPrintable(path));
+}
+
+// The screen's picture of the window's frame and whatever lies on top of it.
+QImage GrabAround(const QWidget& window) {
+    const QRect area = window.frameGeometry();
+    return QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
+}
+
+// Grabs the window as a given progress event reaches it, so the picture shows
+// what the texts before it left on screen.
+class GrabAtProgress : public QObject {
+public:
+    GrabAtProgress(MainWindow& window, int number) : window_(window), number_(number) { window.installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == AppEventType(WM_APP_PROGRESS) && ++seen_ == number_) image = window_.grab().toImage();
+        return false;
+    }
+    QImage image;
+
+private:
+    MainWindow& window_;
+    int number_;
+    int seen_ = 0;
+};
+
+}  // namespace
+
 class WindowScreenshot : public QObject {
     Q_OBJECT
 
-private slots:
-    void renderWindow() {
-        PrivateEnvironment env;
-        QApplication::setFont(MakeUiFont());
-        QApplication::setWindowIcon(AppIcon());
+private:
+    std::unique_ptr<PrivateEnvironment> env_;
+
+    std::unique_ptr<MainWindow> DemoWindow() {
         AppSettings settings;
         settings.mergePdf = true;
         settings.mergeName = u"季度汇报";
-        settings.files = {u"/data/资料/2024年第三季度销售报告.docx", u"/data/资料/产品发布会演示文稿.pptx",
-                          u"/data/扫描件/合同第1页.jpg", u"/data/扫描件/合同第2页.jpg",
-                          u"/data/资料/会议纪要（定稿）.pdf", u"/data/资料/说明.txt"};
-        MainWindow window{settings};
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        Control<QListWidget>(window, 1001)->item(1)->setSelected(true);
+        settings.files = kFiles;
+        auto window = std::make_unique<MainWindow>(settings);
+        window->move(0, 0);
+        window->show();
+        if (QTest::qWaitForWindowExposed(window.get())) QApplication::setActiveWindow(window.get());
+        return window;
+    }
+
+private slots:
+    void initTestCase() {
+        env_ = std::make_unique<PrivateEnvironment>();
+        InstallQtTranslations(*QCoreApplication::instance());
+        QApplication::setFont(MakeUiFont());
+        QApplication::setWindowIcon(AppIcon());
+    }
+
+    void atRest() {
+        auto window = DemoWindow();
+        Control<QListWidget>(*window, 1001)->item(1)->setSelected(true);
         QCoreApplication::processEvents();
-        QString path = qEnvironmentVariable("QUILLET_SCREENSHOT");
-        if (path.isEmpty()) path = QStringLiteral(QUILLET_BINARY_DIR "/window.png");
-        const QImage image = window.grab().toImage();
+        const QImage image = window->grab().toImage();
         QCOMPARE(image.size() / image.devicePixelRatio(), QSize(780, 580));
-        QVERIFY2(image.save(path, "PNG"), qPrintable(path));
-        qInfo("screenshot written to %s", qPrintable(path));
+        Save(image, QStringLiteral("window.png"));
+    }
+
+    // Taken as the fourth file's progress text arrives: the third file is
+    // being converted, its row marked, the bar at 3/6.
+    void jobInProgress() {
+        auto window = DemoWindow();
+        GrabAtProgress grab(*window, 4);
+        ModalWatcher watcher;  // the job's own summary (its files are made up)
+        QTest::mouseClick(Control<QPushButton>(*window, 1013), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!window->Busy(), 60000);
+        QVERIFY(!grab.image.isNull());
+        Save(grab.image, QStringLiteral("window-progress.png"));
+    }
+
+    // A merge's summary, with its two buttons: they are offered because the
+    // file and its folder exist here, while the text names the demo's.
+    void summaryBox() {
+        auto window = DemoWindow();
+        const QString folder = env_->NewFolder(QStringLiteral("shot"));
+        WriteFile(folder + "/季度汇报_合并.pdf", MinimalPdf());
+        JobOutcome outcome;
+        outcome.statusWord = u"合并完成";
+        outcome.mergedFile = (folder + "/季度汇报_合并.pdf").toStdU16String();
+        outcome.outputFolder = (folder + u'/').toStdU16String();
+        const std::u16string text = u"合并完成\n已生成：\n/data/资料/季度汇报_合并.pdf\n\n共 14 页 / 6 个书签（并入 6 个文件）";
+        QImage image;
+        QTimer::singleShot(0, window.get(), [&] {
+            QCoreApplication::postEvent(window.get(), new JobDoneEvent(text, outcome));
+        });
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible() || !image.isNull()) return;
+            // Centred on the window, as a window manager places it.
+            box->move(window->geometry().center() - box->rect().center());
+            QCoreApplication::processEvents();
+            image = GrabAround(*window);
+            box->button(QMessageBox::Ok)->click();
+        });
+        poll.start(20);
+        QTRY_VERIFY_WITH_TIMEOUT(!image.isNull(), 10000);
+        Save(image, QStringLiteral("window-summary.png"));
     }
 };
 
