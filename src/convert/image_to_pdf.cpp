@@ -59,7 +59,7 @@ bool IsJpegName(const std::u16string& input) {
 // growing pieces: all the passthrough looks at. False when there is none.
 bool ReadJpegHeaders(const InputFile& file, std::string& head) {
     for (std::uint64_t n = std::min<std::uint64_t>(file.Size(), 64 << 10);; n = std::min(file.Size(), 4 * n)) {
-        if (!file.ReadAt(0, n, head)) return false;
+        if (!file.ReadAt(0, n, head) || !head.starts_with("\xFF\xD8")) return false;
         if (JpegHeadersEnd(head) > 0) return true;
         if (n == file.Size()) return false;
     }
