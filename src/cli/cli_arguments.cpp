@@ -15,7 +15,8 @@ std::u16string CliUsage() {
            u"  --help             显示本说明\n"
            u"  --version, -V      显示版本号\n"
            u"  --                 其后的参数都当作 PATH（用于以“-”开头的文件名）\n"
-           u"退出码：0 全部成功；1 有文件转换失败或被跳过；2 合并失败或参数错误。\n";
+           u"退出码：0 全部成功；1 有文件转换失败或被跳过；2 合并失败或参数错误；\n"
+           u"        130/143/129 被 SIGINT/SIGTERM/SIGHUP 中止（已完成的结果保留）。\n";
 }
 
 bool ParseCliArguments(int argc, const char* const* argv, CliArguments& out, std::u16string& error) {
