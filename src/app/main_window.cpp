@@ -1,6 +1,5 @@
 #include "app/main_window.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QLabel>
@@ -9,9 +8,6 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
-
-#include <algorithm>
-#include <cmath>
 
 #include "app/app_events.h"
 #include "app/desktop_opener.h"
@@ -182,29 +178,14 @@ void MainWindow::FitToScreen() {
 void MainWindow::FitInto(const QRect& available) {
     const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
     const double factor = FitScale(QSize(kClientWidth, kClientHeight), frame, available.size());
-    if (factor != scale_) ApplyScale(factor);
+    if (factor != scale_) {
+        scale_ = factor;
+        ApplyWindowScale(this, controls_, factor);
+    }
+    // Shrunk to fit: keep the frame inside the available area too.
     if (factor == 1.0 || !isVisible()) return;
-    // Shrunk to fit: keep the frame inside the available area.
-    const QRect outer = frameGeometry();
-    const int x = std::clamp(outer.left(), available.left(), std::max(available.left(), available.right() + 1 - outer.width()));
-    const int y = std::clamp(outer.top(), available.top(), std::max(available.top(), available.bottom() + 1 - outer.height()));
-    if (QPoint(x, y) != outer.topLeft()) move(x, y);
-}
-
-void MainWindow::ApplyScale(double factor) {
-    scale_ = factor;
-    setFixedSize(ScaledRect(QRect(0, 0, kClientWidth, kClientHeight), factor).size());
-    for (std::size_t i = 0; i < kControls.size(); ++i) {
-        const ControlEntry& entry = kControls[i];
-        controls_.all[i]->setGeometry(ScaledRect(QRect(entry.x, entry.y, entry.width, entry.height), factor));
-    }
-    QFont font = QApplication::font();
-    if (font.pixelSize() > 0) {
-        font.setPixelSize(std::max(8, int(std::lround(font.pixelSize() * factor))));
-    } else {
-        font.setPointSizeF(std::max(6.0, font.pointSizeF() * factor));
-    }
-    setFont(font);
+    const QPoint inside = KeptInside(frameGeometry(), available);
+    if (inside != frameGeometry().topLeft()) move(inside);
 }
 
 void MainWindow::SetStatus(const std::u16string& text) { controls_.status->setText(Q(text)); }

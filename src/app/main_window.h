@@ -69,7 +69,6 @@ private:
     void RevokeDropTargets();
     void ApplySettings(const AppSettings& settings);
     void ApplyAlwaysOnTop(bool on);
-    void ApplyScale(double factor);
     void FitToScreen();
     const std::u16string* EntryAt(int row) const;  // null outside the list
     void OpenRow(int row);

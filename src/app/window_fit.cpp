@@ -1,7 +1,13 @@
 #include "app/window_fit.h"
 
+#include <QApplication>
+#include <QFont>
+#include <QWidget>
+
 #include <algorithm>
 #include <cmath>
+
+#include "app/controls.h"
 
 namespace quillet {
 
@@ -21,6 +27,29 @@ QRect ScaledRect(const QRect& rect, double factor) {
     const int right = int(std::lround((rect.left() + rect.width()) * factor));
     const int bottom = int(std::lround((rect.top() + rect.height()) * factor));
     return QRect(left, top, right - left, bottom - top);
+}
+
+void ApplyWindowScale(QWidget* window, const Controls& controls, double factor) {
+    window->setFixedSize(ScaledRect(QRect(0, 0, kClientWidth, kClientHeight), factor).size());
+    for (std::size_t i = 0; i < kControls.size(); ++i) {
+        const ControlEntry& entry = kControls[i];
+        controls.all[i]->setGeometry(ScaledRect(QRect(entry.x, entry.y, entry.width, entry.height), factor));
+    }
+    QFont font = QApplication::font();
+    if (font.pixelSize() > 0) {
+        font.setPixelSize(std::max(8, int(std::lround(font.pixelSize() * factor))));
+    } else {
+        font.setPointSizeF(std::max(6.0, font.pointSizeF() * factor));
+    }
+    window->setFont(font);
+}
+
+QPoint KeptInside(const QRect& outer, const QRect& available) {
+    const int x = std::clamp(outer.left(), available.left(),
+                             std::max(available.left(), available.right() + 1 - outer.width()));
+    const int y = std::clamp(outer.top(), available.top(),
+                             std::max(available.top(), available.bottom() + 1 - outer.height()));
+    return QPoint(x, y);
 }
 
 }  // namespace quillet

@@ -7,7 +7,11 @@
 #include <QRect>
 #include <QSize>
 
+class QWidget;
+
 namespace quillet {
+
+struct Controls;
 
 // Below this the controls' texts would no longer be readable.
 inline constexpr double kSmallestScale = 0.5;
@@ -19,5 +23,13 @@ double FitScale(QSize client, QMargins frame, QSize available);
 // `rect` scaled by `factor`, its edges rounded, so that neighbouring controls
 // stay neighbours.
 QRect ScaledRect(const QRect& rect, double factor);
+
+// Gives the main window and its controls the table's geometry scaled by
+// `factor`, and the application's font scaled alike.
+void ApplyWindowScale(QWidget* window, const Controls& controls, double factor);
+
+// Where a window whose frame is `outer` goes so that it lies inside
+// `available` (as far as it can: its top left corner stays visible).
+QPoint KeptInside(const QRect& outer, const QRect& available);
 
 }  // namespace quillet

@@ -24,8 +24,6 @@ namespace {
 
 const QString kProgram = QStringLiteral(QUILLET_BINARY_DIR "/src/app/quillet");
 
-QString Status(const MainWindow& window) { return Control<QLabel>(window, 1014)->text(); }
-
 // The program's environment: private settings and runtime folders, the
 // offscreen platform, and the start-up probe, which closes the window (and
 // so saves the settings) as soon as it is shown.

@@ -12,8 +12,6 @@ using namespace quillet::test;
 
 namespace {
 
-QString Status(const MainWindow& window) { return Control<QLabel>(window, 1014)->text(); }
-
 // Records the drop events that reach the window, before the window handles them.
 class DropRecorder : public QObject {
 public:

@@ -11,11 +11,13 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QUrl>
 
@@ -106,6 +108,44 @@ inline QStringList Rows(const QListWidget* list) {
 template <class T = QWidget>
 T* Control(const MainWindow& window, int id) {
     return window.findChild<T*>(QStringLiteral("control%1").arg(id));
+}
+
+inline QString Status(const MainWindow& window) { return Control<QLabel>(window, 1014)->text(); }
+
+inline void Click(const MainWindow& window, int id) {
+    QTest::mouseClick(Control<QPushButton>(window, id), Qt::LeftButton);
+}
+
+// Ctrl+click on each row, as a user builds a multiple selection.
+inline void SelectRows(QListWidget* list, const QList<int>& rows) {
+    list->clearSelection();
+    for (int row : rows) {
+        const QRect rect = list->visualItemRect(list->item(row));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, rect.center());
+    }
+}
+
+inline QList<int> SelectedRows(const QListWidget* list) {
+    QList<int> rows;
+    for (int i = 0; i < list->count(); ++i) {
+        if (list->item(i)->isSelected()) rows << i;
+    }
+    return rows;
+}
+
+inline AppSettings WithFiles(const QStringList& paths, bool merge = false) {
+    AppSettings settings;
+    settings.files = ToPaths(paths);
+    settings.mergePdf = merge;
+    return settings;
+}
+
+// A window on screen and active, so that its shortcuts work.
+inline std::unique_ptr<MainWindow> ShownWindow(const AppSettings& settings) {
+    auto window = std::make_unique<MainWindow>(settings);
+    window->show();
+    if (QTest::qWaitForWindowExposed(window.get())) QApplication::setActiveWindow(window.get());
+    return window;
 }
 
 inline std::unique_ptr<QMimeData> FileDrag(const QStringList& paths) {

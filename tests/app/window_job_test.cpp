@@ -18,10 +18,6 @@ using namespace quillet::test;
 
 namespace {
 
-QString Status(const MainWindow& window) { return Control<QLabel>(window, 1014)->text(); }
-
-void Click(const MainWindow& window, int id) { QTest::mouseClick(Control<QPushButton>(window, id), Qt::LeftButton); }
-
 // `count` small PNG images named 0001.png ... in `folder`.
 QStringList MakeImages(const QString& folder, int count) {
     QImage image(4, 4, QImage::Format_RGB32);
@@ -69,13 +65,6 @@ bool CompletePdf(const QString& path) {
     return bytes.startsWith("%PDF-") && bytes.trimmed().endsWith("%%EOF");
 }
 
-AppSettings WithFiles(const QStringList& paths, bool merge = false) {
-    AppSettings settings;
-    settings.files = ToPaths(paths);
-    settings.mergePdf = merge;
-    return settings;
-}
-
 }  // namespace
 
 class WindowJobTest : public QObject {
@@ -84,12 +73,6 @@ class WindowJobTest : public QObject {
 private:
     std::unique_ptr<PrivateEnvironment> env_;
 
-    std::unique_ptr<MainWindow> Shown(const AppSettings& settings) {
-        auto window = std::make_unique<MainWindow>(settings);
-        window->show();
-        if (QTest::qWaitForWindowExposed(window.get())) QApplication::setActiveWindow(window.get());
-        return window;
-    }
     QStringList TempLeftovers() const {
         return QDir(env_->Root() + "/tmp").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     }
@@ -103,7 +86,7 @@ private slots:
         const QString folder = env_->NewFolder(QStringLiteral("progress"));
         const QStringList inputs = {folder + "/a.pdf", folder + "/b.pdf", folder + "/c.pdf"};
         for (const QString& input : inputs) WriteFile(input, MinimalPdf());
-        auto window = Shown(WithFiles(inputs, true));
+        auto window = ShownWindow(WithFiles(inputs, true));
         auto* bar = window->findChild<QProgressBar*>(QStringLiteral("jobProgress"));
         auto* list = Control<QListWidget>(*window, 1001);
         QVERIFY(bar && !bar->isVisible());
@@ -141,7 +124,7 @@ private slots:
     void escapeCancelsAndNothingIncompleteIsPublished() {
         const QString folder = env_->NewFolder(QStringLiteral("cancel"));
         const QStringList inputs = MakeImages(folder, 600);
-        auto window = Shown(WithFiles(inputs));
+        auto window = ShownWindow(WithFiles(inputs));
         ModalWatcher watcher;
         Click(*window, 1013);
         QTest::keyClick(window.get(), Qt::Key_Escape);
@@ -169,7 +152,7 @@ private slots:
     void cancelButtonStopsAMerge() {
         const QString folder = env_->NewFolder(QStringLiteral("cancel-merge"));
         const QStringList inputs = MakeImages(folder, 600);
-        auto window = Shown(WithFiles(inputs, true));
+        auto window = ShownWindow(WithFiles(inputs, true));
         ModalWatcher watcher;
         Click(*window, 1013);
         Click(*window, 1013);
@@ -190,7 +173,7 @@ private slots:
         const QStringList inputs = MakeImages(folder, 600);
         const QString ini = QString::fromStdU16String(SettingsFilePath());
         QFile::remove(ini);
-        auto window = Shown(WithFiles(inputs));
+        auto window = ShownWindow(WithFiles(inputs));
         ModalWatcher watcher;
         watcher.answers = {QStringLiteral("是")};
         Click(*window, 1013);
@@ -223,7 +206,7 @@ private slots:
         const QString folder = env_->NewFolder(QStringLiteral("name"));
         const QStringList inputs = {folder + "/a.pdf"};
         WriteFile(inputs[0], MinimalPdf());
-        auto window = Shown(WithFiles(inputs, true));
+        auto window = ShownWindow(WithFiles(inputs, true));
         Control<QLineEdit>(*window, 1012)->setText(name);
         ModalWatcher watcher;
         Click(*window, 1013);
@@ -254,7 +237,7 @@ private slots:
         const QString folder = env_->NewFolder(QStringLiteral("summary-merge"));
         const QStringList inputs = {folder + "/第一章.pdf", folder + "/第二章.pdf"};
         for (const QString& input : inputs) WriteFile(input, MinimalPdf());
-        auto window = Shown(WithFiles(inputs, true));
+        auto window = ShownWindow(WithFiles(inputs, true));
         FakeOpener opener;
         ModalWatcher watcher;
         watcher.answers = {QStringLiteral("打开文件")};
@@ -274,7 +257,7 @@ private slots:
         const QString folder = env_->NewFolder(QStringLiteral("summary-fail"));
         const QStringList inputs = {MakeImages(folder, 1)[0], folder + "/坏.zip"};
         WriteFile(inputs[1], "PK");
-        auto window = Shown(WithFiles(inputs));
+        auto window = ShownWindow(WithFiles(inputs));
         FakeOpener opener;
         ModalWatcher watcher;
         watcher.answers = {QStringLiteral("打开文件夹")};
@@ -286,7 +269,7 @@ private slots:
         QVERIFY(!watcher.Seen()[0].buttons.contains(QStringLiteral("打开文件")));
         QCOMPARE(opener.opened, QList<QUrl>({QUrl::fromLocalFile(folder + u'/')}));
 
-        auto nothing = Shown(WithFiles({inputs[1]}));
+        auto nothing = ShownWindow(WithFiles({inputs[1]}));
         Click(*nothing, 1013);
         QTRY_VERIFY_WITH_TIMEOUT(!nothing->Busy(), 60000);
         QCOMPARE(watcher.Seen().size(), std::size_t(2));

@@ -13,16 +13,9 @@ using namespace quillet::test;
 
 namespace {
 
-QString Status(const MainWindow& window) { return Control<QLabel>(window, 1014)->text(); }
-
 QListWidget* List(const MainWindow& window) { return Control<QListWidget>(window, 1001); }
 
 QPoint RowCentre(QListWidget* list, int row) { return list->visualItemRect(list->item(row)).center(); }
-
-void SelectRows(QListWidget* list, const QList<int>& rows) {
-    list->clearSelection();
-    for (int row : rows) QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, RowCentre(list, row));
-}
 
 // What the desktop delivers for a double click: press and release, then the
 // second press as a double click, and its release.
@@ -32,24 +25,10 @@ void DoubleClick(QListWidget* list, int row) {
     QTest::mouseRelease(list->viewport(), Qt::LeftButton, Qt::NoModifier, RowCentre(list, row));
 }
 
-QList<int> SelectedRows(const QListWidget* list) {
-    QList<int> rows;
-    for (int i = 0; i < list->count(); ++i) {
-        if (list->item(i)->isSelected()) rows << i;
-    }
-    return rows;
-}
-
 QStringList Letters(const QString& order) {
     QStringList paths;
     for (QChar letter : order) paths << QStringLiteral("/data/%1.pdf").arg(letter);
     return paths;
-}
-
-AppSettings WithFiles(const QStringList& paths) {
-    AppSettings settings;
-    settings.files = ToPaths(paths);
-    return settings;
 }
 
 // The list's own drag of `data` from its rows, entering, moving to `at` and
@@ -92,13 +71,6 @@ class WindowKeyboardMouseTest : public QObject {
 private:
     std::unique_ptr<PrivateEnvironment> env_;
 
-    std::unique_ptr<MainWindow> Shown(const AppSettings& settings) {
-        auto window = std::make_unique<MainWindow>(settings);
-        window->show();
-        if (QTest::qWaitForWindowExposed(window.get())) QApplication::setActiveWindow(window.get());
-        return window;
-    }
-
 private slots:
     void initTestCase() { env_ = std::make_unique<PrivateEnvironment>(); }
 
@@ -107,7 +79,7 @@ private slots:
     void deleteRemovesTheSelectedRows() {
         AppSettings settings = WithFiles(Letters("ABCD"));
         settings.mergePdf = true;
-        auto window = Shown(settings);
+        auto window = ShownWindow(settings);
         QListWidget* list = List(*window);
         SelectRows(list, {1, 2});
         QTest::keyClick(list, Qt::Key_Delete);
@@ -123,7 +95,7 @@ private slots:
     }
 
     void altArrowsMoveTheSelection() {
-        auto window = Shown(WithFiles(Letters("ABCDE")));
+        auto window = ShownWindow(WithFiles(Letters("ABCDE")));
         QListWidget* list = List(*window);
         SelectRows(list, {1, 3});
         QTest::keyClick(list, Qt::Key_Up, Qt::AltModifier);
@@ -138,7 +110,7 @@ private slots:
     // Ctrl+O and Ctrl+Shift+O open the two add dialogs; Ctrl+Enter presses
     // the convert button (which here asks for files first).
     void ctrlShortcutsPressTheButtons() {
-        auto window = Shown(AppSettings{});
+        auto window = ShownWindow(AppSettings{});
         ModalWatcher watcher;
         QStringList titles;
         watcher.onFileDialog = [&](QFileDialog* dialog) {
@@ -178,7 +150,7 @@ private slots:
         QFETCH(bool, lower);
         QFETCH(QString, order);
         QFETCH(QList<int>, selectedAfter);
-        auto window = Shown(WithFiles(Letters("ABCDE")));
+        auto window = ShownWindow(WithFiles(Letters("ABCDE")));
         QListWidget* list = List(*window);
         SelectRows(list, dragged);
         std::unique_ptr<QMimeData> data(list->model()->mimeData(list->selectionModel()->selectedIndexes()));
@@ -196,8 +168,8 @@ private slots:
     // Rows from another window's list are not taken for a move, and files
     // from the file manager still arrive as before.
     void foreignRowsAreRefusedAndFileDropsStillWork() {
-        auto window = Shown(WithFiles(Letters("ABC")));
-        auto other = Shown(WithFiles(Letters("XYZ")));
+        auto window = ShownWindow(WithFiles(Letters("ABC")));
+        auto other = ShownWindow(WithFiles(Letters("XYZ")));
         QListWidget* list = List(*window);
         QListWidget* otherList = List(*other);
         SelectRows(otherList, {0});
@@ -218,7 +190,7 @@ private slots:
     void doubleClickAndMenuOpenWithTheDesktop() {
         const QString folder = env_->NewFolder(QStringLiteral("open"));
         const QStringList files = MakeFiles(folder, {QStringLiteral("第一.pdf"), QStringLiteral("第二 #%.docx")});
-        auto window = Shown(WithFiles(files + QStringList{folder + "/已删除.pdf"}));
+        auto window = ShownWindow(WithFiles(files + QStringList{folder + "/已删除.pdf"}));
         QListWidget* list = List(*window);
         FakeOpener opener;
         DoubleClick(list, 1);
@@ -239,7 +211,7 @@ private slots:
     // The menu's 移除, 置顶 and 置底 act on the selection; a right click on a
     // row outside the selection selects that row first.
     void menuCommandsActOnTheSelection() {
-        auto window = Shown(WithFiles(Letters("ABCDE")));
+        auto window = ShownWindow(WithFiles(Letters("ABCDE")));
         QListWidget* list = List(*window);
         SelectRows(list, {1, 3});
         ContextCommand(list, RowCentre(list, 3), QStringLiteral("置顶"));

@@ -11,33 +11,6 @@ using namespace quillet::test;
 
 namespace {
 
-QString Status(const MainWindow& window) { return Control<QLabel>(window, 1014)->text(); }
-
-void Click(const MainWindow& window, int id) { QTest::mouseClick(Control<QPushButton>(window, id), Qt::LeftButton); }
-
-// Ctrl+click on each row, as a user builds a multiple selection.
-void SelectRows(QListWidget* list, const QList<int>& rows) {
-    list->clearSelection();
-    for (int row : rows) {
-        const QRect rect = list->visualItemRect(list->item(row));
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, rect.center());
-    }
-}
-
-QList<int> SelectedRows(const QListWidget* list) {
-    QList<int> rows;
-    for (int i = 0; i < list->count(); ++i) {
-        if (list->item(i)->isSelected()) rows << i;
-    }
-    return rows;
-}
-
-AppSettings WithFiles(const QStringList& paths) {
-    AppSettings settings;
-    settings.files = ToPaths(paths);
-    return settings;
-}
-
 }  // namespace
 
 class WindowListTest : public QObject {

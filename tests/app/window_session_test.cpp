@@ -16,10 +16,6 @@ using namespace quillet::test;
 
 namespace {
 
-QString Status(const MainWindow& window) { return Control<QLabel>(window, 1014)->text(); }
-
-void Click(const MainWindow& window, int id) { QTest::mouseClick(Control<QPushButton>(window, id), Qt::LeftButton); }
-
 void DropOnList(const MainWindow& window, const QStringList& paths) {
     const auto data = FileDrag(paths);
     SendDrop(Control<QListWidget>(window, 1001)->viewport(), data.get());
