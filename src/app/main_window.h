@@ -1,7 +1,9 @@
 #pragma once
-// The one window of the program: a fixed 780 x 580 client area with the
-// sixteen controls, the file list behind the list box, the drop targets, the
-// conversion job's busy state and the settings it saves when it closes.
+// The one window of the program: a fixed 780 x 580 client area (shrunk as a
+// whole on a screen too small for it) with the sixteen controls, the file
+// list behind the list box, the drop targets, the running job with its
+// cancel request, and the settings it saves when it closes. What each part
+// does lives in its own class; this one wires them together.
 #include <QWidget>
 
 #include <memory>
@@ -45,7 +47,6 @@ public:
     // The handler of the convert button ("取消转换") while a job runs: asks
     // the job to stop at its next safe point.
     void CancelConversion();
-    const JobView& Job() const { return jobView_; }
     // Tints the list while a drag that carries files is over it or the window.
     void SetDropHighlight(bool on);
 
