@@ -1,0 +1,29 @@
+#include "platform/files.h"
+
+namespace quillet {
+
+std::u16string FileProblemText(FileProblem problem) {
+    switch (problem) {
+    case FileProblem::None: return {};
+    case FileProblem::Missing: return u"无法读取文件：文件不存在";
+    case FileProblem::DanglingLink: return u"无法读取文件：链接指向的文件不存在";
+    case FileProblem::LinkLoop: return u"无法读取文件：符号链接循环";
+    case FileProblem::NoReadPermission: return u"无法读取文件：没有读取权限";
+    case FileProblem::NotRegular: return u"不是普通文件";
+    case FileProblem::Unreadable: return u"无法读取文件";
+    case FileProblem::DiskFull: return u"磁盘已满";
+    case FileProblem::NoWritePermission: return u"没有写入权限";
+    case FileProblem::ReadOnly: return u"目标位置只读";
+    case FileProblem::NameTooLong: return u"文件名过长";
+    case FileProblem::WriteFailed: return {};
+    }
+    return {};
+}
+
+std::u16string WithFileProblem(std::u16string text, FileProblem problem) {
+    std::u16string reason = FileProblemText(problem);
+    if (!reason.empty()) text += u"（" + reason + u"）";
+    return text;
+}
+
+}  // namespace quillet
