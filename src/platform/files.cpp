@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -83,24 +84,8 @@ void InputFile::Close() {
 
 bool InputFile::ReadAt(std::uint64_t offset, std::uint64_t length, std::string& out) const {
     out.clear();
-    if (fd_ < 0) return false;
-    try {
-        out.resize(length);
-    } catch (const std::exception&) {
-        return false;
-    }
-    std::uint64_t done = 0;
-    while (done < length) {
-        std::size_t chunk = length - done > (1u << 30) ? (1u << 30) : static_cast<std::size_t>(length - done);
-        ssize_t n = ::pread(fd_, out.data() + done, chunk, static_cast<off_t>(offset + done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            out.clear();
-            return false;
-        }
-        done += static_cast<std::uint64_t>(n);
-    }
-    return true;
+    return fd_ >= 0 && offset <= INT64_MAX && length <= INT64_MAX &&
+           ReadFileRange(fd_, static_cast<std::int64_t>(offset), static_cast<std::int64_t>(length), out);
 }
 
 InputFile InputFile::Open(std::u16string_view path) {
@@ -137,6 +122,28 @@ InputFile InputFile::Open(std::u16string_view path) {
     file.fd_ = fd;
     file.size_ = static_cast<std::uint64_t>(st.st_size);
     return file;
+}
+
+bool ReadFileRange(int fd, std::int64_t offset, std::int64_t length, std::string& out) {
+    if (offset < 0 || length < 0) return false;
+    const std::size_t start = out.size();
+    try {
+        out.resize(start + static_cast<std::size_t>(length));
+    } catch (const std::exception&) {
+        return false;
+    }
+    std::int64_t done = 0;
+    while (done < length) {
+        const std::size_t chunk = static_cast<std::size_t>(std::min<std::int64_t>(length - done, std::int64_t{1} << 30));
+        const ssize_t n = ::pread(fd, out.data() + start + done, chunk, offset + done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            out.resize(start);
+            return false;
+        }
+        done += n;
+    }
+    return true;
 }
 
 ReadResult ReadWholeFile(std::u16string_view path, std::string& bytes, std::uint64_t maxSize) {

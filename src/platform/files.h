@@ -89,6 +89,12 @@ private:
     std::uint64_t size_ = 0;
 };
 
+// Appends `length` bytes of the open file `fd` (an InputFile's descriptor)
+// from `offset` on to `out`, without moving the file's own offset, so that
+// several threads may read one file at once. False, with `out` as it was,
+// when the file ends first or a read fails.
+bool ReadFileRange(int fd, std::int64_t offset, std::int64_t length, std::string& out);
+
 enum class ReadStatus { Ok, OpenFailed, EmptyFile, ReadFailed };
 
 // A read's status with its reason. Converts to the status, so callers that

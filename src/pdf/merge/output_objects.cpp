@@ -1,12 +1,10 @@
 #include "pdf/merge/output_objects.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 
 #include "pdf/syntax/pdf_syntax.h"
+#include "platform/files.h"
 
 namespace quillet {
 namespace {
@@ -14,23 +12,6 @@ namespace {
 // large file is written with a handful of calls.
 constexpr std::size_t kFirstBufferBytes = std::size_t{256} << 10;
 constexpr std::size_t kLargestBufferBytes = std::size_t{1} << 20;
-
-// Appends `length` bytes of `fd` from `offset` on.
-bool ReadFileRange(int fd, std::int64_t offset, std::int64_t length, std::string& out) {
-    const std::size_t start = out.size();
-    out.resize(start + static_cast<std::size_t>(length));
-    std::int64_t done = 0;
-    while (done < length) {
-        const ssize_t n = ::pread(fd, out.data() + start + done, static_cast<std::size_t>(length - done), offset + done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            out.resize(start);
-            return false;
-        }
-        done += n;
-    }
-    return true;
-}
 }  // namespace
 
 bool OutputObjects::OpenSpill() {
