@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Quillet needs to build, run and test, skipping
-# those already present. Uses sudo when not run as root.
+# those already present. Uses sudo when not run as root. With the argument
+# "windows", the packages of the Windows cross build.
 set -euo pipefail
 
 packages=(
@@ -27,6 +28,17 @@ packages=(
   # sanitizer and fuzzing builds
   clang libclang-rt-14-dev
 )
+
+# "windows": the cross build for Windows and its tests under Wine instead
+# (scripts/test-windows.sh).
+if [ "${1:-}" = windows ]; then
+  packages=(
+    cmake ninja-build
+    g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest
+    wine wine64
+    qpdf poppler-utils xvfb xauth
+  )
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -171,11 +171,14 @@ std::size_t FileNameLimit(std::u16string_view folder);
 // entry itself: no trailing separator.
 std::int64_t OwnFolderAge(std::u16string_view path);
 
-// The user's temporary folder ($TMPDIR or /tmp), ending with a separator.
+// The user's temporary folder ($TMPDIR or /tmp; GetTempPathW on Windows),
+// ending with a separator.
 std::u16string TempFolderPath();
 
 // Creates a private folder (mode 0700) named prefix + random suffix inside
 // `parent`; returns its path with a trailing separator, or empty on failure.
+// On Windows the suffix is the process id and the tick count ("%lu_%llu"),
+// and the folder is private by the access rules of the folder it is made in.
 std::u16string MakePrivateFolder(std::u16string_view parent, std::u16string_view prefix);
 
 }  // namespace quillet

@@ -196,7 +196,11 @@ TEST_F(MergePdfsTest, FailedWritesLeaveNothingBehind) {
 }
 
 TEST_F(MergePdfsTest, UnwritableFolderKeepsTheExistingFile) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows folders have access lists, not mode bits";
+#else
     if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
+#endif
     std::u16string a = Write(u"a.pdf", SimplePdf(1));
     std::u16string locked = folder + u"locked/";
     ASSERT_EQ(::mkdir(NativePath(locked).c_str(), 0700), 0);

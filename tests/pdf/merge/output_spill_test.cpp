@@ -40,17 +40,22 @@ TEST(OutputSpill, SpilledOutputIsByteIdenticalToTheInMemoryOne) {
     ASSERT_EQ(inMemory.objects.SpilledBytes(), 0);
     std::string expected = BuildMergedFile(inMemory);
 
-    PdfMerger spilled;
-    spilled.objects.SetSpillFolder(folder);
-    WriteObjects(spilled.objects);
-    AddPage(spilled);
-    EXPECT_GT(spilled.objects.SpilledBytes(), std::int64_t{8} << 20);
-    ASSERT_TRUE(WriteMergedFile(spilled, folder + u"out.pdf"));
+    {
+        PdfMerger spilled;
+        spilled.objects.SetSpillFolder(folder);
+        WriteObjects(spilled.objects);
+        AddPage(spilled);
+        EXPECT_GT(spilled.objects.SpilledBytes(), std::int64_t{8} << 20);
+        ASSERT_TRUE(WriteMergedFile(spilled, folder + u"out.pdf"));
+#ifndef _WIN32
+        EXPECT_EQ(ListFolder(folder).size(), 1u);  // the spill file has no name
+#endif
+    }
 
     std::string written;
     ASSERT_EQ(ReadWholeFile(folder + u"out.pdf", written), ReadStatus::Ok);
     EXPECT_TRUE(written == expected);
-    EXPECT_EQ(ListFolder(folder).size(), 1u);  // the spill file has no name and leaves nothing
+    EXPECT_EQ(ListFolder(folder).size(), 1u);  // the spill file leaves nothing
     RemoveTree(folder);
 }
 

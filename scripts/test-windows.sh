@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Installs the cross toolchain and Wine, cross-builds Quillet for Windows and
+# runs its tests under Wine, in a Wine prefix of the build folder's own.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+dir="${1:-build-windows}"
+bash scripts/install-deps.sh windows
+bash scripts/build-windows.sh "$dir" -DQUILLET_CORE_ONLY=ON
+status=0
+ctest --test-dir "$dir" --output-on-failure -j "$(nproc)" || status=$?
+# Nothing of Wine's stays behind once the tests are done.
+WINEPREFIX="$(realpath "$dir")/wine-prefix" wineserver -k 2>/dev/null || true
+exit "$status"
