@@ -111,12 +111,13 @@ ConvertResult WriteDecodedPages(std::string& bytes, const std::u16string& output
         SingleImage page = PlacedImage(metadata.pages[k], flat.width, flat.height, flat.components);
         page.data = flat.data;
         page.encoding = ImageEncoding::Flate;
-        if (!writer.Add(page)) return ConvertResult::Failure(kConversionFailed);
+        if (!writer.Add(page)) return ConvertResult::Failure(WithFileProblem(kConversionFailed, sink.Problem()));
         ++written;
     }
     if (written == 0) return ConvertResult::Failure(kCannotDecode);  // not even the first page
     if (damagedPage == 0 && metadata.damagedAfterLastPage) damagedPage = count + 1;
-    if (!writer.Finish() || !sink.Commit()) return ConvertResult::Failure(kConversionFailed);
+    if (!writer.Finish() || !sink.Commit())
+        return ConvertResult::Failure(WithFileProblem(kConversionFailed, sink.Problem()));
     return ConvertResult::Success();
 }
 

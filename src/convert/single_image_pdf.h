@@ -113,6 +113,8 @@ public:
     bool AppendFile(const InputFile& file) override;
     std::uint64_t Size() const override { return size_; }
     bool Commit();
+    // Why writing or naming the file failed ("磁盘已满" …), when the system said.
+    FileProblem Problem() const { return file_.Problem(); }
 
 private:
     bool Ready();

@@ -61,6 +61,12 @@ const JobItem* ConvertOne(const std::u16string& input, int position, const std::
         return nullptr;
     }
     if (!ok) {
+        // A converter that writes through another program (the office
+        // export) cannot tell why its write failed; a full job folder is the
+        // likely reason then, and worth saying.
+        const std::u16string full = FileProblemText(FileProblem::DiskFull);
+        if (!jobFolder.empty() && error.find(full) == std::u16string::npos && FileSystemIsFull(jobFolder))
+            error = WithFileProblem(std::move(error), FileProblem::DiskFull);
         ++state.failCount;
         state.failureText += name + u"  (" + error + u")\n";
         return nullptr;

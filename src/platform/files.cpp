@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -270,6 +271,12 @@ std::vector<FolderEntry> ListFolder(std::u16string_view folder) {
     }
     ::closedir(dir);
     return entries;
+}
+
+bool FileSystemIsFull(std::u16string_view folder) {
+    struct statvfs fs;
+    if (::statvfs(folder.empty() ? "." : NativePath(folder).c_str(), &fs) != 0) return false;
+    return static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize < (1ull << 20);
 }
 
 std::size_t FileNameLimit(std::u16string_view folder) {

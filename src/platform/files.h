@@ -162,6 +162,10 @@ struct FolderEntry {
 // file system gives them; empty when the folder cannot be read.
 std::vector<FolderEntry> ListFolder(std::u16string_view folder);
 
+// True when the file system of `folder` has (next to) no space left for us:
+// less than 1 MiB available.
+bool FileSystemIsFull(std::u16string_view folder);
+
 // The longest file name (in bytes) that the file system of `folder` takes;
 // 255 when it does not say.
 std::size_t FileNameLimit(std::u16string_view folder);

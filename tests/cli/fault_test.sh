@@ -25,6 +25,7 @@ work="$(mktemp -d "${TMPDIR:-/tmp}/quillet-fault-XXXXXX")"
 mounted=""
 cleanup() {
   [ -n "$mounted" ] && umount "$mounted" 2>/dev/null
+  umount "$work/full" 2>/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -167,6 +168,27 @@ if [ "$(id -u)" -eq 0 ] && mkdir -p "$work/tmpfs" &&
   tmpdir="$tmp"
 else
   echo "fault test: publishing across file systems skipped (mounting a tmpfs for the job folder needs root)"
+fi
+
+# A full disk: the failure says so, and nothing is left on it.
+if [ "$(id -u)" -eq 0 ] && mkdir -p "$work/full" && mount -t tmpfs -o size=4m quillet-full "$work/full" 2>/dev/null; then
+  head -c 8388608 /dev/zero > "$work/full/filler" 2>/dev/null
+  python3 "$here/fault_inputs.py" jpeg "$inputs/small.jpg" 1
+  (cd "$inputs" && TMPDIR="$tmp" "$cli" --merge --output "$work/full/merged.pdf" big1.pdf >"$work/stdout" 2>/dev/null)
+  merge_status=$?
+  (cd "$inputs" && TMPDIR="$work/full" "$cli" small.jpg >"$work/stdout2" 2>/dev/null)
+  image_status=$?
+  rm -f "$inputs/small.pdf"
+  left=$(find "$work/full" -mindepth 1 ! -name filler | wc -l)
+  merge_text=$(grep -c "写出合并结果失败（错误码 3），请检查目标目录是否可写。（磁盘已满）" "$work/stdout")
+  image_text=$(grep -c "small.jpg  (图片转PDF失败（磁盘已满）)" "$work/stdout2")
+  row "merge onto a full disk" "-" "-" "$merge_status" "says 磁盘已满: $merge_text" "-" "-" "left on the disk: $left" "-"
+  row "job folder on a full disk" "-" "-" "$image_status" "says 磁盘已满: $image_text" "-" "-" "-" "-"
+  if [ "$merge_status" -ne 2 ] || [ "$merge_text" -ne 1 ] || [ "$image_status" -ne 1 ] || [ "$image_text" -ne 1 ] ||
+     [ "$left" -ne 0 ]; then failures=$((failures + 1)); fi
+  umount "$work/full"
+else
+  echo "fault test: full disk skipped (mounting a small tmpfs needs root)"
 fi
 
 # An office export in flight: its helper must go with the job.
