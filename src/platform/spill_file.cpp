@@ -68,6 +68,7 @@ bool SpillFile::Append(std::string_view bytes) {
     if (fd_ < 0 || failed_) return false;
     if (!WriteAllAt(fd_, bytes.data(), bytes.size())) {
         failed_ = true;
+        problem_ = FileProblemFromErrno(errno, true);
         return false;
     }
     size_ += static_cast<std::int64_t>(bytes.size());
@@ -97,6 +98,7 @@ bool SpillFile::AppendRange(int fd, std::int64_t offset, std::int64_t length) {
     if (fd_ < 0 || failed_) return false;
     if (!CopyRange(fd, offset, length, fd_, NeverCancelled())) {
         failed_ = true;
+        problem_ = FileProblemFromErrno(errno, true);
         return false;
     }
     size_ += length;

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/cancel_token.h"
+#include "platform/files.h"
 
 namespace quillet {
 
@@ -28,6 +29,8 @@ public:
     // in the kernel where it can be.
     bool AppendRange(int fd, std::int64_t offset, std::int64_t length);
     bool Failed() const { return failed_; }
+    // Why it failed ("磁盘已满" …), when the system said.
+    FileProblem Problem() const { return problem_; }
     std::int64_t Size() const { return size_; }
 
     // Copies the whole contents to the current end of the file open as `fd`,
@@ -43,6 +46,7 @@ public:
 private:
     int fd_ = -1;
     bool failed_ = false;
+    FileProblem problem_ = FileProblem::None;
     std::int64_t size_ = 0;
 };
 

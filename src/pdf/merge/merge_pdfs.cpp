@@ -75,7 +75,8 @@ MergeStatus MergePdfs(const std::vector<std::u16string>& inputs, const std::vect
     if (cancel.IsCancelled() || !WriteMergedFile(merger, output, cancel)) {
         result.log = log.Lines();
         result.status = cancel.IsCancelled() ? MergeStatus::Cancelled : MergeStatus::WriteFailed;
-        result.writeProblem = output.Problem();
+        result.writeProblem =
+            output.Problem() != FileProblem::None ? output.Problem() : merger.objects.SpillProblem();
         return result.status;
     }
     result.pageCount = static_cast<std::int32_t>(merger.kids.size());

@@ -72,6 +72,8 @@ public:
     // True when part of the output could not be set aside or read, so the
     // output is incomplete.
     bool Failed() const { return failed_ || (spill_ && spill_->Failed()); }
+    // Why setting the output aside failed, when the system said.
+    FileProblem SpillProblem() const { return spill_ ? spill_->Problem() : FileProblem::None; }
 
     // The output in order, as pieces to write; they stay valid while this
     // object lives and is not appended to.
