@@ -6,6 +6,7 @@
 #include "filelist/path_helpers.h"
 #include "platform/files.h"
 #include "platform/office/content_sniff.h"
+#include "platform/office/helper_count.h"
 #include "platform/office/helper_protocol.h"
 #include "platform/office/office_profile.h"
 #include "platform/office/working_copy.h"
@@ -136,5 +137,13 @@ ConvertResult LibreOfficeConverter::Convert(OfficeKind kind, const std::u16strin
     if (result.ok) work.pdf.clear();
     return result;
 }
+
+std::unique_ptr<OfficeConverter> MakeOfficeConverter(const std::u16string& jobFolder) {
+    return std::make_unique<LibreOfficeConverter>(ToUtf8(jobFolder));
+}
+
+// One helper for every two cores and 700 MiB of available memory, at most
+// four (QUILLET_OFFICE_JOBS overrides).
+int OfficeParallelism(int documents) { return OfficeHelperCount(documents); }
 
 }  // namespace quillet

@@ -3,6 +3,7 @@
 // office suite behind it is the implementation's matter: LibreOffice on
 // Linux (libreoffice_converter.h), the office applications' automation on
 // Windows.
+#include <memory>
 #include <string>
 
 #include "convert/convert_result.h"
@@ -25,5 +26,13 @@ public:
                                   const std::u16string& output,
                                   const CancelToken& cancel = NeverCancelled()) = 0;
 };
+
+// Both made by the platform's implementation (LibreOffice on Linux):
+// a converter of its own for one thread of a job, keeping whatever it needs
+// on disk inside `jobFolder` (empty: the temporary folder);
+std::unique_ptr<OfficeConverter> MakeOfficeConverter(const std::u16string& jobFolder);
+// and how many such converters a job with `documents` office files runs side
+// by side (at least one).
+int OfficeParallelism(int documents);
 
 }  // namespace quillet

@@ -2,9 +2,6 @@
 
 #include <memory>
 
-#include "convert/libreoffice_converter.h"
-#include "platform/office/helper_count.h"
-#include "platform/utf.h"
 #include "platform/worker_session.h"
 
 namespace quillet {
@@ -20,7 +17,7 @@ OfficeConverter& SessionOfficeConverter(WorkerSession& session) {
     auto* held = static_cast<SessionConverter*>(session.Find(kSessionKey));
     if (!held) {
         auto resource = std::make_unique<SessionConverter>();
-        resource->converter = std::make_unique<LibreOfficeConverter>(ToUtf8(session.JobFolder()));
+        resource->converter = MakeOfficeConverter(session.JobFolder());
         held = static_cast<SessionConverter*>(session.Attach(kSessionKey, std::move(resource)));
     }
     return *held->converter;
@@ -33,14 +30,7 @@ ConvertResult OfficeToPdf(OfficeKind kind, const std::u16string& input, const st
     if (converter) return converter->Convert(kind, input, output, cancel);
     if (WorkerSession* session = WorkerSession::Current())
         return SessionOfficeConverter(*session).Convert(kind, input, output, cancel);
-    LibreOfficeConverter ownConverter;
-    return ownConverter.Convert(kind, input, output, cancel);
+    return MakeOfficeConverter(u"")->Convert(kind, input, output, cancel);
 }
-
-std::unique_ptr<OfficeConverter> MakeOfficeConverter(const std::u16string& jobFolder) {
-    return std::make_unique<LibreOfficeConverter>(ToUtf8(jobFolder));
-}
-
-int OfficeParallelism(int documents) { return OfficeHelperCount(documents); }
 
 }  // namespace quillet

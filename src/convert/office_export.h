@@ -1,6 +1,5 @@
 #pragma once
 // Word/RTF/text documents and presentations exported to PDF by the office suite.
-#include <memory>
 #include <string>
 
 #include "convert/convert_result.h"
@@ -15,14 +14,5 @@ namespace quillet {
 ConvertResult OfficeToPdf(OfficeKind kind, const std::u16string& input, const std::u16string& output,
                           const CancelToken& cancel = NeverCancelled(),
                           OfficeConverter* converter = nullptr);
-
-// A converter of its own for one thread of a job, whose helper's private
-// folder goes into `jobFolder` (empty: the temporary folder).
-std::unique_ptr<OfficeConverter> MakeOfficeConverter(const std::u16string& jobFolder);
-
-// How many such converters a job with `documents` office files runs side by
-// side (from the cores and the memory, at most four; QUILLET_OFFICE_JOBS
-// overrides).
-int OfficeParallelism(int documents);
 
 }  // namespace quillet
