@@ -25,7 +25,15 @@ PlaceResult RenameNoReplace(std::u16string_view from, std::u16string_view to) {
             return {PlaceStatus::Done};
         }
         error = errno;
-        if (error == EPERM) error = EXDEV;  // a file system without hard links: copy instead
+        if (error == EPERM || error == EOPNOTSUPP || error == ENOSYS) {
+            // Neither (some FUSE and network file systems): the name is
+            // looked at first, which leaves a moment in which another program
+            // could take it, and renamed to when free.
+            struct stat st;
+            if (::lstat(dst.c_str(), &st) == 0) return {PlaceStatus::NameTaken};
+            if (::rename(src.c_str(), dst.c_str()) == 0) return {PlaceStatus::Done};
+            error = errno;
+        }
     }
     if (error == EEXIST) return {PlaceStatus::NameTaken};
     if (error == EXDEV) return {PlaceStatus::OtherFileSystem};

@@ -147,9 +147,10 @@ scenario() {
 
 tmpdir="$tmp"
 reset_out() { find "$out" -mindepth 1 -delete; }
+# The merged file goes beside the first input: the inputs are linked into $out.
 scenario "merge into a free name" 40 "" \
-  'reset_out; echo "an earlier merge" > "$out/转换结果_合并.pdf"' \
-  --merge "$inputs/big1.pdf" "$inputs/big2.pdf"
+  'reset_out; ln "$inputs/big1.pdf" "$inputs/big2.pdf" "$out/"; echo "an earlier merge" > "$out/转换结果_合并.pdf"' \
+  --merge big1.pdf big2.pdf
 scenario "merge replacing --output" 40 "" \
   'reset_out; cp "$inputs/big1.pdf" "$out/explicit.pdf"; chmod 600 "$out/explicit.pdf"' \
   --merge --output explicit.pdf "$inputs/big2.pdf" "$inputs/big1.pdf"
