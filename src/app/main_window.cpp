@@ -264,6 +264,10 @@ void MainWindow::OnProgress(const std::u16string& text) {
 }
 
 void MainWindow::OnJobDone(const std::u16string& text, const JobOutcome& outcome) {
+    if (askingToQuit_) {
+        doneWhileAsking_.emplace(text, outcome);
+        return;
+    }
     const std::size_t lineFeed = text.find(u'\n');
     const std::u16string title = lineFeed == std::u16string::npos ? std::u16string(u"完成") : text.substr(0, lineFeed);
     const std::u16string body = lineFeed == std::u16string::npos ? text : text.substr(lineFeed + 1);
@@ -272,9 +276,10 @@ void MainWindow::OnJobDone(const std::u16string& text, const JobOutcome& outcome
     // The worker posted this as its last act; its thread is about to end.
     if (worker_.joinable()) worker_.join();
     if (quitAfterJob_) {
-        // The user chose to cancel and quit: no summary, just the close.
+        // The user chose to cancel and quit: no summary, just the close, on
+        // the next turn of the loop (this may run inside closeEvent).
         busy_ = false;
-        close();
+        QTimer::singleShot(0, this, &QWidget::close);
         return;
     }
     ShowJobSummary(this, Q(title), Q(body), outcome);
@@ -338,13 +343,19 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         // Closed once the job has stopped; the summary box, should it be open,
         // is the job's own answer and closes first.
         event->ignore();
-        if (!jobView_.Running() || quitAfterJob_ || !AskCancelAndQuit()) return;
-        if (jobView_.Running()) {
-            quitAfterJob_ = true;
+        if (!jobView_.Running() || quitAfterJob_) return;
+        askingToQuit_ = true;
+        const bool quit = AskCancelAndQuit();
+        askingToQuit_ = false;
+        if (quit) quitAfterJob_ = true;
+        if (doneWhileAsking_) {
+            // The job ended while the question was open: 是 closes without a
+            // summary, 否 shows the summary as usual.
+            auto [text, outcome] = std::move(*doneWhileAsking_);
+            doneWhileAsking_.reset();
+            OnJobDone(text, outcome);
+        } else if (quit) {
             CancelConversion();
-        } else if (!busy_) {
-            // The job ended while the question was open.
-            QTimer::singleShot(0, this, &QWidget::close);
         }
         return;
     }

@@ -7,7 +7,9 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 #include <thread>
+#include <utility>
 
 #include "app/controls.h"
 #include "app/file_list_view.h"
@@ -91,6 +93,10 @@ private:
     std::unique_ptr<CancelToken> cancel_;
     bool busy_ = false;
     bool quitAfterJob_ = false;  // closing was asked for and the job cancelled
+    // While the cancel-and-quit question is open, the end of the job waits
+    // here, so that the answer decides between closing and the summary.
+    bool askingToQuit_ = false;
+    std::optional<std::pair<std::u16string, JobOutcome>> doneWhileAsking_;
     double scale_ = 1.0;         // of the table's geometry, below 1 on a screen too small
     bool shownOnce_ = false;
     bool dropHighlight_ = false;

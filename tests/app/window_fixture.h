@@ -218,6 +218,9 @@ public:
     }
     std::function<void(QFileDialog*)> onFileDialog;
     QStringList answers;
+    // While this returns true, an open message box is left unanswered (and
+    // not yet recorded), so a test can let something happen behind it.
+    std::function<bool()> holdAnswer;
     const std::vector<SeenBox>& Seen() const { return seen_; }
     bool SawText(const QString& text) const {
         for (const SeenBox& box : seen_) {
@@ -230,6 +233,7 @@ private:
     void Answer() {
         QWidget* modal = QApplication::activeModalWidget();
         if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            if (holdAnswer && holdAnswer()) return;
             QStringList buttons;
             for (QAbstractButton* button : box->buttons()) buttons << button->text();
             seen_.push_back({box->windowTitle(), box->text(), box->icon(), buttons});

@@ -188,6 +188,50 @@ private slots:
         QCOMPARE(TempLeftovers(), QStringList());
     }
 
+    // The job ends while the cancel-and-quit question is still open: 是 closes
+    // without a summary (the merged file is complete and kept), 否 keeps the
+    // window and shows the summary once the question is answered.
+    void jobEndingWhileTheQuestionIsOpen_data() {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("是") << QStringLiteral("是") << true;
+        QTest::newRow("否") << QStringLiteral("否") << false;
+    }
+    void jobEndingWhileTheQuestionIsOpen() {
+        QFETCH(QString, answer);
+        QFETCH(bool, closes);
+        const QString folder = env_->NewFolder(QStringLiteral("ends-while-asking-") + (closes ? "yes" : "no"));
+        const QStringList inputs = MakeImages(folder, 1);
+        auto window = ShownWindow(WithFiles(inputs, true));
+        bool jobEnded = false;
+        ModalWatcher watcher;
+        watcher.answers = {answer};
+        // The question stays open until the job's end has reached the window.
+        QElapsedTimer sinceMerged;
+        watcher.holdAnswer = [&] {
+            if (!jobEnded && !Others(folder, inputs).isEmpty()) {
+                jobEnded = true;
+                sinceMerged.start();
+            }
+            return !jobEnded || sinceMerged.elapsed() < 300;
+        };
+        Click(*window, 1013);
+        QVERIFY(!window->close());
+        if (closes) {
+            QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), 60000);
+            QCOMPARE(watcher.Seen().size(), std::size_t(1));
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(!window->Busy(), 60000);
+            QVERIFY(window->isVisible());
+            QCOMPARE(watcher.Seen().size(), std::size_t(2));
+            QCOMPARE(watcher.Seen()[1].title, QStringLiteral("合并完成"));
+        }
+        QCOMPARE(watcher.Seen()[0].text, QStringLiteral("正在转换，是否取消并退出？"));
+        const QStringList results = Others(folder, inputs);
+        QCOMPARE(results.size(), 1);
+        QVERIFY(CompletePdf(folder + u'/' + results[0]));
+    }
+
     // A name the file system cannot take is refused at once, with the merge
     // on; the longest name that fits works.
     void mergeNameIsCheckedBeforeTheJob_data() {

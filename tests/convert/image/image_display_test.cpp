@@ -147,7 +147,9 @@ TEST_F(ImageDisplayTest, EveryOrientationShowsThePictureAsViewersShowIt) {
             ASSERT_TRUE(r.conversion.ok);
             EXPECT_EQ(r.conversion.note, u"");
             EXPECT_EQ(test::MediaBox(r.pdf), orientation >= 5 ? "0 0 12 18" : "0 0 18 12");
-            if (c.passthrough) EXPECT_EQ(test::ImageStreamBytes(r.pdf), c.bytes);
+            if (c.passthrough) {
+                EXPECT_EQ(test::ImageStreamBytes(r.pdf), c.bytes);
+            }
             EXPECT_TRUE(test::QpdfCheckPasses(r.output));
             if (c.name != u".tif") displayed = Displayed(r.input);
             ASSERT_EQ(displayed.size(), orientation >= 5 ? QSize(16, 24) : QSize(24, 16));
@@ -306,7 +308,9 @@ TEST_F(ImageDisplayTest, ColourProfilesBecomeIccBasedColourSpaces) {
         EXPECT_NE(test::ObjectBody(r.pdf, 4).find("/ColorSpace [/ICCBased 6 0 R] /BitsPerComponent 8"), std::string::npos);
         EXPECT_EQ(test::ObjectBody(r.pdf, 6), "<< /N 3 /Alternate /DeviceRGB /Length " + std::to_string(p3.size()) +
                                                    " >>\nstream\n" + p3 + "\nendstream");
-        if (std::u16string(c.name).ends_with(u".jpg")) EXPECT_EQ(test::ImageStreamBytes(r.pdf), c.bytes);
+        if (std::u16string(c.name).ends_with(u".jpg")) {
+            EXPECT_EQ(test::ImageStreamBytes(r.pdf), c.bytes);
+        }
         EXPECT_TRUE(test::QpdfCheckPasses(r.output));
         const std::string json = test::QpdfJson(r.output);
         EXPECT_NE(json.find("\"/ICCBased\""), std::string::npos);
@@ -484,7 +488,9 @@ TEST_F(ImageDisplayTest, AJpegCutShortIsEmbeddedAndNotedAsDamaged) {
         Result r = Convert(c.name, c.bytes);
         ASSERT_TRUE(r.conversion.ok);
         EXPECT_EQ(r.conversion.note, c.note);
-        if (c.passthrough) EXPECT_EQ(test::ImageStreamBytes(r.pdf), c.bytes);
+        if (c.passthrough) {
+            EXPECT_EQ(test::ImageStreamBytes(r.pdf), c.bytes);
+        }
         // qpdf's check decodes the image and reports the damage; the file itself is sound.
         EXPECT_EQ(test::QpdfPageCount(r.output), 1);
         for (auto renderer : kRenderers) EXPECT_EQ(test::RenderPage(r.output, 96, renderer).size(), QSize(64, 48));
