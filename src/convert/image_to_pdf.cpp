@@ -75,12 +75,12 @@ bool JpegFileIsWhole(const InputFile& file) {
 }
 
 // The JPEG passthrough straight from the file: its headers are read, its
-// data copied by the system into the new file. False when the file does not
-// qualify (nothing is written then) or the write failed.
-bool EmbedJpegFile(const InputFile& file, const std::u16string& output) {
+// data copied by the system into the new file. Not embeddable when the file
+// does not qualify (nothing is written then).
+JpegPassthrough EmbedJpegFile(const InputFile& file, const std::u16string& output) {
     std::string head;
     JpegHeader header;
-    if (!ReadJpegHeaders(file, head) || !ReadJpegHeader(head, header)) return false;
+    if (!ReadJpegHeaders(file, head) || !ReadJpegHeader(head, header)) return {};
     const ImageMetadata metadata = ReadImageMetadata(head);
     SingleImage page = PlacedImage(metadata.pages[0], header.width, header.height, header.components);
     page.file = &file;
@@ -126,11 +126,18 @@ ConvertResult Convert(const std::u16string& input, const std::u16string& output)
     if (!file.IsOpen() || file.Size() == 0) return ConvertResult::Failure(kCannotDecode);
 
     // A JPEG's size comes from its header, so the passthrough decodes no
-    // pixels; a refused passthrough (or a failed write) falls back to decoding.
-    if (IsJpegName(input) && EmbedJpegFile(file, output)) {
-        ConvertResult result = ConvertResult::Success();
-        if (!JpegFileIsWhole(file)) result.note = kTruncatedJpeg;
-        return result;
+    // pixels; a refused passthrough falls back to decoding. A failed write
+    // does not: decoding would only meet the same full disk, or turn scan
+    // data no decoder reads into a wrong page.
+    if (IsJpegName(input)) {
+        const JpegPassthrough embedded = EmbedJpegFile(file, output);
+        if (embedded.embeddable && !embedded.write.ok)
+            return ConvertResult::Failure(WithFileProblem(kConversionFailed, embedded.write.problem));
+        if (embedded.embeddable) {
+            ConvertResult result = ConvertResult::Success();
+            if (!JpegFileIsWhole(file)) result.note = kTruncatedJpeg;
+            return result;
+        }
     }
 
     std::string bytes;

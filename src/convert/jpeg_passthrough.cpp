@@ -55,19 +55,19 @@ bool IsEmbeddableFrame(const JpegFrame& frame) {
            (frame.components == 1 || frame.components == 3 || frame.components == 4);
 }
 
-bool TryJpegPassthrough(std::string_view bytes, SingleImage page, const std::u16string& output) {
+JpegPassthrough TryJpegPassthrough(std::string_view bytes, SingleImage page, const std::u16string& output) {
     JpegFrame frame = ScanJpegFrame(bytes);
-    if (!IsEmbeddableFrame(frame) || frame.columns == 0 || frame.lines == 0) return false;
+    if (!IsEmbeddableFrame(frame) || frame.columns == 0 || frame.lines == 0) return {};
     if (static_cast<std::int64_t>(frame.columns) != page.width ||
         static_cast<std::int64_t>(frame.lines) != page.height) {
-        return false;
+        return {};
     }
     if (!page.file) page.data = bytes;
     page.encoding = ImageEncoding::Dct;
     page.components = static_cast<int>(frame.components);
     page.invertedCmyk = frame.adobe;
     if (IccProfileComponents(page.iccProfile) != page.components) page.iccProfile = {};
-    return WriteSingleImagePdf(output, page);
+    return {true, WriteSingleImagePdf(output, page)};
 }
 
 }  // namespace quillet

@@ -36,7 +36,11 @@ bool IsEmbeddableFrame(const JpegFrame& frame);
 // `page.file` brings the file, at least its segments up to the first scan.
 // `page` also brings the page size, the orientation and the colour profile;
 // the function fills in the encoding and components. A profile whose colours
-// are not the frame's is left out. False, with no file written, otherwise.
-bool TryJpegPassthrough(std::string_view bytes, SingleImage page, const std::u16string& output);
+// are not the frame's is left out.
+struct JpegPassthrough {
+    bool embeddable = false;  // false: nothing was written, decode the image instead
+    ImagePdfWrite write;      // for an embeddable frame: whether the file was written
+};
+JpegPassthrough TryJpegPassthrough(std::string_view bytes, SingleImage page, const std::u16string& output);
 
 }  // namespace quillet

@@ -238,23 +238,24 @@ bool NewFilePdfSink::AppendFile(const InputFile& file) {
 
 bool NewFilePdfSink::Commit() { return opened_ && file_.PublishNoReplace(path_).status == PlaceStatus::Done; }
 
-bool WriteImagePdf(const std::u16string& output, const std::vector<SingleImage>& images) {
-    if (images.empty()) return false;
+ImagePdfWrite WriteImagePdf(const std::u16string& output, const std::vector<SingleImage>& images) {
+    if (images.empty()) return {};
     try {
         NewFilePdfSink sink(output);
         ImagePdfWriter writer(sink, static_cast<int>(images.size()), true);
         for (const SingleImage& image : images) writer.Add(image);
-        return writer.Finish() && sink.Commit();
+        if (writer.Finish() && sink.Commit()) return {true, FileProblem::None};
+        return {false, sink.Problem()};
     } catch (const std::bad_alloc&) {
-        return false;
+        return {};
     }
 }
 
-bool WriteSingleImagePdf(const std::u16string& output, const SingleImage& image) {
+ImagePdfWrite WriteSingleImagePdf(const std::u16string& output, const SingleImage& image) {
     try {
         return WriteImagePdf(output, {image});
     } catch (const std::bad_alloc&) {
-        return false;
+        return {};
     }
 }
 

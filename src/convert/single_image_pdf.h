@@ -97,11 +97,17 @@ private:
 std::string BuildImagePdf(const std::vector<SingleImage>& images);
 std::string BuildSingleImagePdf(const SingleImage& image);
 
+// What writing an image PDF came to: `ok` when every byte was written, else
+// why not, when the system said (a full disk …).
+struct ImagePdfWrite {
+    bool ok = false;
+    FileProblem problem = FileProblem::None;
+};
+
 // Writes the file as a new file at `output` (never replacing anything, never
-// through a symbolic link). True when every byte was written; a failed write
-// leaves no file behind.
-bool WriteImagePdf(const std::u16string& output, const std::vector<SingleImage>& images);
-bool WriteSingleImagePdf(const std::u16string& output, const SingleImage& image);
+// through a symbolic link). A failed write leaves no file behind.
+ImagePdfWrite WriteImagePdf(const std::u16string& output, const std::vector<SingleImage>& images);
+ImagePdfWrite WriteSingleImagePdf(const std::u16string& output, const SingleImage& image);
 
 // A sink that writes a new file at `path`: an unnamed file in its folder,
 // made with the first bytes, that Commit names `path` unless something is

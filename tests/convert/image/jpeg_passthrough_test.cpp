@@ -95,7 +95,7 @@ TEST(JpegPassthroughTest, EmbedsOnlyWhenTheFrameStatesTheDecodedSize) {
         page.height = c.height;
         page.pageWidth = 18;
         page.pageHeight = 12;
-        EXPECT_EQ(TryJpegPassthrough(jpeg, page, output), c.embedded) << c.width << "x" << c.height;
+        EXPECT_EQ(TryJpegPassthrough(jpeg, page, output).embeddable, c.embedded) << c.width << "x" << c.height;
         EXPECT_EQ(GetEntryType(output) == EntryType::File, c.embedded);
         if (c.embedded) {
             EXPECT_EQ(test::ImageStreamBytes(test::ReadBytes(output)), jpeg);

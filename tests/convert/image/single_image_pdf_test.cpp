@@ -221,10 +221,10 @@ TEST(SingleImagePdfTest, PagesInOrderWithSharedProfilesAndATableThatPointsAtEach
 
     test::TempFolder folder;
     const std::u16string file = folder.File(u"pages.pdf");
-    ASSERT_TRUE(WriteImagePdf(file, images));
+    ASSERT_TRUE(WriteImagePdf(file, images).ok);
     EXPECT_TRUE(test::QpdfCheckPasses(file));
     EXPECT_EQ(test::QpdfPageCount(file), 3);
-    EXPECT_FALSE(WriteImagePdf(folder.File(u"none.pdf"), {}));
+    EXPECT_FALSE(WriteImagePdf(folder.File(u"none.pdf"), {}).ok);
 }
 
 TEST(SingleImagePdfTest, WritesOnlyNewFilesAndNeverThroughLinks) {
@@ -235,19 +235,19 @@ TEST(SingleImagePdfTest, WritesOnlyNewFilesAndNeverThroughLinks) {
     image.pageWidth = image.pageHeight = 1;
 
     const std::u16string fresh = folder.File(u"新.pdf");
-    ASSERT_TRUE(WriteSingleImagePdf(fresh, image));
+    ASSERT_TRUE(WriteSingleImagePdf(fresh, image).ok);
     EXPECT_EQ(test::ReadBytes(fresh), BuildSingleImagePdf(image));
 
     const std::u16string existing = folder.Write(u"old.pdf", "keep me");
-    EXPECT_FALSE(WriteSingleImagePdf(existing, image));
+    EXPECT_FALSE(WriteSingleImagePdf(existing, image).ok);
     EXPECT_EQ(test::ReadBytes(existing), "keep me");
 
     const std::u16string link = folder.File(u"link.pdf"), target = folder.File(u"target.pdf");
     ASSERT_EQ(::symlink(ToUtf8(target).c_str(), ToUtf8(link).c_str()), 0);
-    EXPECT_FALSE(WriteSingleImagePdf(link, image));
+    EXPECT_FALSE(WriteSingleImagePdf(link, image).ok);
     EXPECT_EQ(GetEntryType(target), EntryType::None);
 
-    EXPECT_FALSE(WriteSingleImagePdf(folder.File(u"missing/out.pdf"), image));
+    EXPECT_FALSE(WriteSingleImagePdf(folder.File(u"missing/out.pdf"), image).ok);
     EXPECT_EQ(GetEntryType(folder.File(u"missing")), EntryType::None);
 }
 
