@@ -1,17 +1,20 @@
 #include "platform/worker_session.h"
 
+#include "platform/session_services.h"
+
 namespace quillet {
 namespace {
 thread_local WorkerSession* currentSession = nullptr;
 }
 
 WorkerSession::WorkerSession(std::u16string jobFolder)
-    : jobFolder_(std::move(jobFolder)), previous_(currentSession) {
+    : jobFolder_(std::move(jobFolder)), services_(StartSessionServices()), previous_(currentSession) {
     currentSession = this;
 }
 
 WorkerSession::~WorkerSession() {
     while (!resources_.empty()) resources_.pop_back();
+    services_.reset();
     currentSession = previous_;
 }
 

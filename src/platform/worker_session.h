@@ -4,7 +4,8 @@
 //
 // Converters that hold something for the whole job (the office helper process,
 // for example) attach it to the current session as a SessionResource; the
-// session destroys its resources, newest first, when it ends. A session is
+// session destroys its resources, newest first, when it ends. What the system
+// itself needs for a job (GDI+ on Windows) is started with the session. A session is
 // bound to the thread that created it, so converters find it without being
 // handed it through every call.
 #include <memory>
@@ -43,6 +44,9 @@ public:
 private:
     std::u16string jobFolder_;
     std::vector<std::pair<std::string, std::unique_ptr<SessionResource>>> resources_;
+    // What the system keeps running for the session (session_services.h),
+    // started before the first resource and ended after the last.
+    std::unique_ptr<SessionResource> services_;
     WorkerSession* previous_ = nullptr;
 };
 

@@ -1,9 +1,10 @@
 #pragma once
 // Decodes an image file held in memory (JPEG, PNG, BMP, GIF, TIFF and what
-// else the installed Qt image plugins read) into pixels.
+// else the system's decoder reads) into pixels.
 //
-// The Qt code lives in a module loaded on first use (qt_decoder_api.h). Works
-// on any thread and needs no Qt application object. One image of the file is
+// On Linux the Qt code lives in a module loaded on first use
+// (qt_decoder_api.h); it needs no Qt application object. On Windows GDI+
+// decodes (win32/image/). Works on any thread. One image of the file is
 // decoded at a time (a page of a multi-page TIFF; only the first frame of an
 // animation), and no orientation metadata is applied. Images whose pixels
 // would need more than DecodeAllocationLimit() bytes are refused before

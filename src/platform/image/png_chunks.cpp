@@ -1,6 +1,5 @@
 #include "platform/image/png_chunks.h"
 
-#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -16,7 +15,7 @@ bool ChecksumRight(const ByteView& v, std::uint64_t chunk, std::uint32_t length)
     std::uint32_t stored = 0;
     if (!v.U32BE(chunk + 8 + length, stored)) return false;
     std::string_view covered = v.Sub(chunk + 4, std::uint64_t{length} + 4);
-    return libdeflate_crc32(0, covered.data(), covered.size()) == stored;
+    return crc32_z(0, reinterpret_cast<const Bytef*>(covered.data()), covered.size()) == stored;
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include <tiffio.h>
 
+#include "platform/image/image_resolution.h"
+
 namespace quillet {
 
 // Opens `bytes` (which must outlive the object) at its first directory.
@@ -30,5 +32,8 @@ private:
     MemoryFile file_;
     TIFF* tif_ = nullptr;
 };
+
+// The resolution of the directory `tif` is at.
+ImageResolution ReadTiffDirectoryResolution(TIFF* tif);
 
 }  // namespace quillet

@@ -1,19 +1,18 @@
 #pragma once
 // The pages of a TIFF file: every directory in its chain that holds a page
 // (reduced-resolution copies and transparency masks are not pages), each with
-// its own resolution, orientation and colour profile, read with libtiff.
+// its own resolution, orientation and colour profile: read with libtiff on
+// Linux, through GDI+'s frames and property items on Windows.
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <tiffio.h>
 
 #include "platform/image/image_resolution.h"
 
 namespace quillet {
 
 struct TiffPage {
-    int directory = 0;           // its index in the file's chain of directories
+    int directory = 0;           // the index the decoder takes for it (DecodeImage)
     ImageResolution resolution;  // 0 where the directory stores none
     int orientation = 1;         // 1 to 8; 1 when none or another value is stored
     std::string iccProfile;      // as stored; empty when none
@@ -27,8 +26,5 @@ struct TiffPages {
 };
 
 TiffPages ReadTiffPages(std::string_view bytes);
-
-// The resolution of the directory `tif` is at.
-ImageResolution ReadTiffDirectoryResolution(TIFF* tif);
 
 }  // namespace quillet

@@ -1,7 +1,8 @@
 #pragma once
-// Small image files made in the tests: JPEGs through libjpeg (so frame type,
-// components, markers and density are under the test's control), PNG, BMP,
-// GIF and TIFF files with chosen resolution fields, and a temporary folder.
+// Small image files made in the tests with Qt, libjpeg and libtiff: JPEGs
+// (so frame type, components, markers and density are under the test's
+// control), PNG, BMP and TIFF files with chosen resolution fields. What
+// needs none of them is in image_bytes.h.
 #include <QImage>
 
 #include <array>
@@ -9,6 +10,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "image_bytes.h"
 
 namespace quillet::test {
 
@@ -43,51 +46,14 @@ std::string MakeJpeg(const JpegOptions& options);
 // colour given as plain C, M, Y, K values (0 to 255; stored inverted).
 std::string MakeCmykJpeg(const std::vector<std::array<int, 4>>& blocks, int blockSize);
 
-// Changes the first start-of-frame segment: its marker code, precision, size.
-void PatchJpegFrame(std::string& jpeg, int marker, int precision = -1, int lines = -1, int columns = -1);
-
-// The TIFF structure of an EXIF segment with XResolution, YResolution and
-// (unless `unit` is 0) ResolutionUnit in its first directory.
-std::string MakeExif(bool bigEndian, std::uint32_t xNum, std::uint32_t xDen, std::uint32_t yNum,
-                     std::uint32_t yDen, int unit);
-
-// The TIFF structure of an EXIF segment whose first directory holds only
-// Orientation (as SHORT) with `orientation`.
-std::string MakeExifOrientation(bool bigEndian, int orientation);
-
-// An ICC profile of the Display P3 colour space (version 4, matrix and
-// parametric curves), and one of grey with a gamma of 2.2.
-std::string DisplayP3Profile();
-std::string GreyProfile();
-// The APP2 payloads that carry `profile` in pieces of at most `pieceSize`
-// bytes, in sequence order.
-std::vector<std::string> IccApp2Payloads(std::string_view profile, std::size_t pieceSize = 65519);
-// The data of a PNG iCCP chunk holding `profile`.
-std::string IccpChunkData(std::string_view profile);
-
-// Removes every chunk of `type` and, when `data` is given, inserts one such
-// chunk right after IHDR (with a correct checksum).
-std::string ReplacePngChunk(std::string_view png, std::string_view type, const std::string* data);
-std::string PhysChunkData(std::uint32_t x, std::uint32_t y, int unit);
 // A PNG of the image with exactly the given pHYs (or none).
 std::string MakePng(const QImage& image, const std::string* phys = nullptr);
-// One PNG chunk with its length and checksum.
-std::string PngChunk(std::string_view type, std::string_view data);
-// The IHDR data of a PNG.
-std::string PngHeader(std::uint32_t width, std::uint32_t height, int bitDepth, int colourType, int interlace = 0);
-// A PNG file from raw parts: IHDR fields and the zlib data of the rows.
-std::string AssemblePng(std::uint32_t width, std::uint32_t height, int bitDepth, int colourType,
-                        std::string_view zlibData, int interlace = 0);
 
 // A 24-bit BMP with the given pixels per metre.
 std::string MakeBmp(const QImage& image, std::int32_t ppmX, std::int32_t ppmY);
 // An 8-bit BMP with a palette of the 256 greys, each pixel the grey of the
 // image's pixel.
 std::string MakeGreyBmp(const QImage& image);
-
-// A GIF of one or more frames of width x height palette indices.
-std::string MakeGif(int width, int height, const std::vector<QRgb>& palette,
-                    const std::vector<std::vector<std::uint8_t>>& frames, int transparentIndex = -1);
 
 // A TIFF with one page per image, each with the given resolution tags
 // (unit 1 none, 2 inch, 3 cm; resolution 0 leaves the tags out).
@@ -110,22 +76,6 @@ std::string MakeTiffPages(const std::vector<TiffPageOptions>& pages);
 void DamageTiffPageData(std::string& tiff, int directory);
 // Where directory `directory` of the TIFF begins.
 std::size_t TiffDirectoryOffset(const std::string& tiff, int directory);
-
-// A private folder under the temporary folder, removed with everything in it.
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::u16string& Path() const { return path_; }
-    std::u16string File(std::u16string_view name) const { return path_ + std::u16string(name); }
-    // Writes `bytes` to a new file `name` in the folder; returns its path.
-    std::u16string Write(std::u16string_view name, std::string_view bytes) const;
-
-private:
-    std::u16string path_;
-};
 
 // The largest difference of any channel between two images of the same size
 // (compared as 8-bit RGB); -1 when the sizes differ or an image is null.
