@@ -11,3 +11,4 @@ target_sources(quillet_platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/gdiplus_use.cpp
   ${CMAKE_CURRENT_LIST_DIR}/session_services.cpp)
 target_link_libraries(quillet_platform PUBLIC gdiplus)
+include(${CMAKE_CURRENT_LIST_DIR}/office/office.cmake)

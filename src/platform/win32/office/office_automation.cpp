@@ -1,0 +1,122 @@
+#include "platform/win32/office/office_automation.h"
+
+#include <objbase.h>
+
+#include "platform/win32/office/dispatch_calls.h"
+
+namespace quillet::win32 {
+namespace {
+
+// msoAutomationSecurityForceDisable: documents opened by automation run no
+// macros, whatever the user's own macro settings say.
+constexpr LONG kMacrosForceDisabled = 3;
+
+constexpr LONG kWordPdfFormat = 17;        // wdExportFormatPDF, wdFormatPDF
+constexpr LONG kPowerPointPdfSave = 32;    // ppSaveAsPDF
+constexpr LONG kPowerPointPdfExport = 2;   // ppFixedFormatTypePDF
+
+// CLSIDFromProgID, then CoCreateInstance as a local server for IDispatch.
+AutomationOutcome CreateApplication(const wchar_t* programId, DispatchPtr& application) {
+    CLSID clsid;
+    if (FAILED(::CLSIDFromProgID(programId, &clsid))) return AutomationOutcome::NotInstalled;
+    IDispatch* created = nullptr;
+    HRESULT hr = ::CoCreateInstance(clsid, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch,
+                                    reinterpret_cast<void**>(&created));
+    if (FAILED(hr) || !created) return AutomationOutcome::CannotStart;
+    application.reset(created);
+    return AutomationOutcome::Converted;
+}
+
+void DisableMacros(IDispatch* application) {
+    Variant forceDisable;
+    Variant::Int(forceDisable, kMacrosForceDisabled);
+    PutDispatchProperty(application, L"AutomationSecurity", forceDisable);  // older suites lack it
+}
+
+void Quit(DispatchPtr application) { InvokeDispatchMethod(application.get(), L"Quit", nullptr, 0); }
+
+// The output path and a format code, the two arguments of every save or export.
+bool SaveAsPdf(IDispatch* document, const wchar_t* member, std::u16string_view output, LONG format) {
+    Variant path, code;
+    Variant::Bstr(path, output);
+    Variant::Int(code, format);
+    const Variant* arguments[] = {&path, &code};
+    return InvokeDispatchMethod(document, member, arguments, 2);
+}
+
+bool ExportWordDocument(IDispatch* documents, std::u16string_view input, std::u16string_view output) {
+    Variant path;
+    Variant::Bstr(path, input);
+    const Variant* openArguments[] = {&path};
+    DispatchPtr document;
+    if (!InvokeDispatchMethod(documents, L"Open", openArguments, 1, &document)) return false;
+    const bool saved = SaveAsPdf(document.get(), L"ExportAsFixedFormat", output, kWordPdfFormat) ||
+                       SaveAsPdf(document.get(), L"SaveAs2", output, kWordPdfFormat) ||
+                       SaveAsPdf(document.get(), L"SaveAs", output, kWordPdfFormat);
+    Variant doNotSave;
+    Variant::Int(doNotSave, 0);
+    const Variant* closeArguments[] = {&doNotSave};
+    InvokeDispatchMethod(document.get(), L"Close", closeArguments, 1);
+    return saved;
+}
+
+bool ExportPresentation(IDispatch* presentations, std::u16string_view input, std::u16string_view output) {
+    Variant path, readOnly, untitled, withWindow;
+    Variant::Bstr(path, input);
+    Variant::Bool(readOnly, true);
+    Variant::Bool(untitled, false);
+    Variant::Bool(withWindow, false);
+    const Variant* openArguments[] = {&path, &readOnly, &untitled, &withWindow};
+    DispatchPtr presentation;
+    if (!InvokeDispatchMethod(presentations, L"Open", openArguments, 4, &presentation)) return false;
+    const bool saved = SaveAsPdf(presentation.get(), L"SaveAs", output, kPowerPointPdfSave) ||
+                       SaveAsPdf(presentation.get(), L"ExportAsFixedFormat", output, kPowerPointPdfExport);
+    InvokeDispatchMethod(presentation.get(), L"Close", nullptr, 0);
+    return saved;
+}
+
+}  // namespace
+
+AutomationOutcome WordToPdf(std::u16string_view input, std::u16string_view output) {
+    DispatchPtr word;
+    if (AutomationOutcome created = CreateApplication(L"Word.Application", word);
+        created != AutomationOutcome::Converted) {
+        return created;
+    }
+    Variant invisible, noAlerts;
+    Variant::Bool(invisible, false);
+    Variant::Int(noAlerts, 0);
+    PutDispatchProperty(word.get(), L"Visible", invisible);
+    PutDispatchProperty(word.get(), L"DisplayAlerts", noAlerts);
+    DisableMacros(word.get());
+    bool converted = false;
+    if (DispatchPtr documents = GetDispatchProperty(word.get(), L"Documents"))
+        converted = ExportWordDocument(documents.get(), input, output);
+    Quit(std::move(word));
+    return converted ? AutomationOutcome::Converted : AutomationOutcome::ExportFailed;
+}
+
+AutomationOutcome PowerPointToPdf(std::u16string_view input, std::u16string_view output) {
+    DispatchPtr powerPoint;
+    if (AutomationOutcome created = CreateApplication(L"PowerPoint.Application", powerPoint);
+        created != AutomationOutcome::Converted) {
+        return created;
+    }
+    DisableMacros(powerPoint.get());
+    bool converted = false;
+    if (DispatchPtr presentations = GetDispatchProperty(powerPoint.get(), L"Presentations"))
+        converted = ExportPresentation(presentations.get(), input, output);
+    Quit(std::move(powerPoint));
+    return converted ? AutomationOutcome::Converted : AutomationOutcome::ExportFailed;
+}
+
+ComApartment::ComApartment() {
+    const HRESULT hr = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    entered_ = SUCCEEDED(hr);  // S_FALSE too: the call must be balanced
+}
+
+ComApartment::~ComApartment() {
+    if (entered_) ::CoUninitialize();
+}
+
+}  // namespace quillet::win32
