@@ -2,6 +2,7 @@
 # whole conversions checked by qpdf and rendered by poppler and MuPDF.
 quillet_add_gtest(test_convert_image
   SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/image/pdf_structure.cpp
     ${CMAKE_CURRENT_LIST_DIR}/image/pdf_inspect.cpp
     ${CMAKE_CURRENT_LIST_DIR}/image/single_image_pdf_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/image/jpeg_passthrough_test.cpp
@@ -14,6 +15,7 @@ target_include_directories(test_convert_image PRIVATE ${CMAKE_CURRENT_LIST_DIR}/
 # Images through the whole job: merging and the summary's remarks.
 quillet_add_gtest(test_convert_image_job
   SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/image/pdf_structure.cpp
     ${CMAKE_CURRENT_LIST_DIR}/image/pdf_inspect.cpp
     ${CMAKE_CURRENT_LIST_DIR}/image/image_job_test.cpp
   LIBS quillet_job quillet_image_fixtures quillet_test_support

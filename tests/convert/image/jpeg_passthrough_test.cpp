@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "image_fixtures.h"
-#include "pdf_inspect.h"
+#include "image_bytes.h"
+#include "jpeg_fixture.h"
+#include "pdf_structure.h"
 #include "platform/files.h"
 
 namespace quillet {

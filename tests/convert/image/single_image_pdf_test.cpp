@@ -8,8 +8,9 @@
 #include <locale>
 #include <vector>
 
-#include "image_fixtures.h"
-#include "pdf_inspect.h"
+#include "image_bytes.h"
+#include "jpeg_fixture.h"
+#include "pdf_structure.h"
 #include "platform/files.h"
 #include "platform/utf.h"
 

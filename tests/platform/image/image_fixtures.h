@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "image_bytes.h"
+#include "jpeg_fixture.h"
 
 namespace quillet::test {
 
@@ -21,26 +22,6 @@ QImage PatternImage(int width, int height, QImage::Format format = QImage::Forma
 
 // The image encoded by Qt's writer for `format` ("png", "bmp", "tiff", "jpg").
 std::string EncodeWithQt(const QImage& image, const char* format);
-
-struct JpegOptions {
-    int width = 24;
-    int height = 16;
-    int components = 3;        // 1 grey, 2 (no colour meaning), 3 RGB, 4 CMYK
-    bool adobeMarker = true;   // for 4 components: Adobe APP14, samples stored inverted
-    bool progressive = false;  // SOF C2
-    bool arithmetic = false;   // SOF C9
-    bool jfif = true;
-    int densityUnit = 0;       // JFIF: 0 none, 1 per inch, 2 per cm
-    int xDensity = 1;
-    int yDensity = 1;
-    std::string exif;          // APP1 payload after "Exif\0\0"; empty for none
-    std::vector<std::string> app2;  // APP2 payloads, written in this order
-    int restartInterval = 0;   // MCUs between restart markers; 0 for none
-};
-
-// A JPEG of PatternImage(width, height) (for CMYK: the pattern in the
-// multiplicative model, stored inverted when Adobe-marked).
-std::string MakeJpeg(const JpegOptions& options);
 
 // An Adobe-marked CMYK JPEG of square blocks side by side, each of one
 // colour given as plain C, M, Y, K values (0 to 255; stored inverted).

@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "image_bytes.h"
+#include "jpeg_fixture.h"
 #include "platform/image/white_composite.h"
 #include "platform/win32/gdiplus_use.h"
 #include "platform/win32/image/gdiplus_objects.h"
@@ -206,6 +207,37 @@ std::string WithJpegSegment(std::string_view jpeg, int marker, std::string_view 
     segment += {static_cast<char>(length >> 8), static_cast<char>(length)};
     segment += payload;
     return std::string(jpeg.substr(0, 2)) + segment + std::string(jpeg.substr(2));
+}
+
+// GDI+'s segments up to the first scan without its own APPn segments, so
+// that the ones asked for are the only ones.
+std::string WithoutApplicationSegments(std::string_view jpeg) {
+    std::string out(jpeg.substr(0, 2));
+    std::size_t at = 2;
+    while (at + 4 <= jpeg.size() && static_cast<unsigned char>(jpeg[at]) == 0xFF) {
+        const unsigned marker = static_cast<unsigned char>(jpeg[at + 1]);
+        const std::size_t length = (static_cast<unsigned char>(jpeg[at + 2]) << 8) | static_cast<unsigned char>(jpeg[at + 3]);
+        if (marker == 0xDA) break;  // the scan and everything after it stay
+        if (marker < 0xE0 || marker > 0xEF) out.append(jpeg.substr(at, 2 + length));
+        at += 2 + length;
+    }
+    return out + std::string(jpeg.substr(at));
+}
+
+std::string MakeJpeg(const JpegOptions& options) {
+    if (options.components != 3 || options.progressive || options.arithmetic || options.restartInterval != 0)
+        throw std::invalid_argument("GDI+ makes baseline RGB JPEG files only");
+    std::string jpeg = WithoutApplicationSegments(EncodeWithGdiplus(Pattern(options.width, options.height), L"image/jpeg"));
+    for (auto it = options.app2.rbegin(); it != options.app2.rend(); ++it) jpeg = WithJpegSegment(jpeg, 0xE2, *it);
+    if (!options.exif.empty()) jpeg = WithJpegSegment(jpeg, 0xE1, std::string("Exif\0\0", 6) + options.exif);
+    if (options.jfif) {
+        std::string jfif("JFIF\0\1\1", 7);
+        jfif.push_back(static_cast<char>(options.densityUnit));
+        jfif += {static_cast<char>(options.xDensity >> 8), static_cast<char>(options.xDensity),
+                 static_cast<char>(options.yDensity >> 8), static_cast<char>(options.yDensity), '\0', '\0'};
+        jpeg = WithJpegSegment(jpeg, 0xE0, jfif);
+    }
+    return jpeg;
 }
 
 int MaxDifferenceOnWhite(const Pixels& expected, const std::vector<std::uint8_t>& rgb) {
