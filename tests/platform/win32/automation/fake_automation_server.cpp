@@ -11,7 +11,8 @@
 //   unknown NAME         the member NAME does not exist (GetIDsOfNames fails)
 //   fail NAME            every call of NAME fails
 //   fail NAME CODE       a save or export of NAME with the format code CODE fails
-// A save or export that succeeds writes a small PDF at its path. The server
+//   half-write NAME      a save or export of NAME writes part of a file, then fails
+// A save or export that succeeds writes a one-page PDF at its path. The server
 // ends when the application object is released, or after a minute.
 #include <windows.h>
 #include <oleauto.h>
@@ -29,7 +30,7 @@ const CLSID kWordClsid = {0x6b1f3c0e, 0x7d21, 0x4b7a, {0x9a, 0x51, 0x2e, 0x47, 0
 const CLSID kPowerPointClsid = {0x6b1f3c0e, 0x7d21, 0x4b7a, {0x9a, 0x51, 0x2e, 0x47, 0x0c, 0x93, 0x5d, 0x12}};
 
 std::wstring logPath;
-std::set<std::wstring> failing, unknown;
+std::set<std::wstring> failing, unknown, halfWriting;
 std::set<std::pair<std::wstring, long>> failingCodes;
 bool refuseCreate = false;
 DWORD mainThread = 0;
@@ -67,6 +68,7 @@ void ReadScript(const std::wstring& path) {
         std::wstring wideName(name.begin(), name.end());
         if (rule == "refuse-create") refuseCreate = true;
         if (rule == "unknown") unknown.insert(wideName);
+        if (rule == "half-write") halfWriting.insert(wideName);
         if (rule == "fail") {
             if (words >> code)
                 failingCodes.insert({wideName, code});
@@ -83,6 +85,27 @@ std::wstring Describe(const VARIANT& v) {
         case VT_BOOL: return v.boolVal == VARIANT_TRUE ? L"true" : v.boolVal == VARIANT_FALSE ? L"false" : L"bool?";
         default: return L"vt" + std::to_wstring(v.vt);
     }
+}
+
+// A valid PDF of one empty A4 page.
+std::string OnePagePdf() {
+    const char* objects[] = {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] >>"};
+    std::string pdf = "%PDF-1.4\n";
+    std::vector<std::size_t> offsets;
+    for (int k = 0; k < 3; ++k) {
+        offsets.push_back(pdf.size());
+        pdf += std::to_string(k + 1) + " 0 obj\n" + objects[k] + "\nendobj\n";
+    }
+    const std::size_t xref = pdf.size();
+    pdf += "xref\n0 4\n0000000000 65535 f \n";
+    for (std::size_t offset : offsets) {
+        char line[21];
+        std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
+        pdf += line;
+    }
+    pdf += "trailer\n<< /Size 4 /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+    return pdf;
 }
 
 const wchar_t* const kMembers[] = {L"Visible", L"DisplayAlerts", L"AutomationSecurity", L"Documents",
@@ -157,10 +180,13 @@ public:
         if (name == L"ExportAsFixedFormat" || name == L"SaveAs2" || name == L"SaveAs") {
             if (arguments.size() != 2 || arguments[1].vt != VT_BSTR || arguments[0].vt != VT_I4) return DISP_E_TYPEMISMATCH;
             if (failingCodes.count({name, arguments[0].lVal})) return DISP_E_EXCEPTION;
-            if (FILE* pdf = _wfopen(arguments[1].bstrVal, L"wb")) {
-                fputs("%PDF-1.4\n% written by the fake automation server\n%%EOF\n", pdf);
-                fclose(pdf);
+            const std::string pdf = OnePagePdf();
+            const bool half = halfWriting.count(name) > 0;
+            if (FILE* file = _wfopen(arguments[1].bstrVal, L"wb")) {
+                fwrite(pdf.data(), 1, half ? pdf.size() / 2 : pdf.size(), file);
+                fclose(file);
             }
+            if (half) return DISP_E_EXCEPTION;
         }
         return S_OK;
     }

@@ -37,10 +37,8 @@ bool SetValue(HKEY root, const std::wstring& key, const std::wstring& value) {
 }
 
 std::wstring ServerPath() {
-    wchar_t path[MAX_PATH];
-    DWORD n = ::GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring own(path, n);
-    return own.substr(0, own.find_last_of(L"\\/") + 1) + L"fake-automation-server.exe";
+    const std::string path = QUILLET_FAKE_AUTOMATION_SERVER;
+    return std::wstring(path.begin(), path.end());  // a build folder's path: ASCII
 }
 
 std::string ReadFile(const std::wstring& path) {
