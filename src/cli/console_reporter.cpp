@@ -1,27 +1,10 @@
 #include "cli/console_reporter.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-
-#include "platform/utf.h"
+#include "platform/command_line.h"
 
 namespace quillet {
 
-void WriteText(int fd, const std::u16string& text) {
-    std::string bytes = ToUtf8(text);
-    const char* p = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;  // a closed pipe: nobody is listening any more
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
-}
-
-void ConsoleReporter::PostProgress(std::u16string text) { WriteText(STDERR_FILENO, text + u"\n"); }
+void ConsoleReporter::PostProgress(std::u16string text) { WriteStandardText(StandardStream::Error, text + u"\n"); }
 
 void ConsoleReporter::PostJobDone(std::u16string text, const JobOutcome& outcome) {
     done_ = true;

@@ -24,7 +24,4 @@ private:
 // merge wrote nothing, 130 when the job was cancelled.
 int ExitStatusOf(const JobOutcome& outcome);
 
-// Writes the UTF-8 form of `text` to the stream, unbuffered by the C library.
-void WriteText(int fd, const std::u16string& text);
-
 }  // namespace quillet
