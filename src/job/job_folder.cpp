@@ -25,8 +25,10 @@ void RemoveStaleJobFolders(const std::u16string& parent) {
         FileLock::State state = lock.Open(folder + u"/" + kLockName);
         // Held: its job is gone, and while we hold the lock no new job can
         // take the folder for its own.
-        if (state == FileLock::State::Held || (state == FileLock::State::Missing && age >= kLocklessGraceSeconds))
+        if (state == FileLock::State::Held || (state == FileLock::State::Missing && age >= kLocklessGraceSeconds)) {
+            lock.Release();  // Windows removes an open file only once it is closed
             RemoveTree(folder);
+        }
     }
 }
 
@@ -50,9 +52,12 @@ void JobFolder::Create() {
 }
 
 void JobFolder::Remove() {
+    // The lock goes first: Windows removes an open file only once it is
+    // closed, and the folder only once it is empty. A clean-up of another job
+    // that takes the lock meanwhile removes the same folder, which is no harm.
+    lock_.Release();
     if (!path_.empty()) RemoveTree(path_);
     path_.clear();
-    lock_.Release();
 }
 
 }  // namespace quillet

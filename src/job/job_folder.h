@@ -23,9 +23,9 @@ public:
     void Create();
     // With a trailing separator; empty when there is no folder.
     const std::u16string& Path() const { return path_; }
-    // Removes the folder with everything still inside it (it is ours and
-    // private, so nothing in it belongs to anyone else), then lets go of
-    // the lock.
+    // Lets go of the lock and removes the folder with everything still
+    // inside it (it is ours and private, so nothing in it belongs to anyone
+    // else).
     void Remove();
 
 private:
