@@ -22,6 +22,27 @@ OVERLAPPED At(std::int64_t offset) {
 
 DWORD CallSize(std::size_t size) { return static_cast<DWORD>(std::min(size, kLargestCall)); }
 
+// A read or write at an offset moves a synchronous handle's file position
+// too; this puts it back, so that whoever reads the file from its position
+// (a copy of a whole input) still starts where it was.
+class KeptPosition {
+public:
+    explicit KeptPosition(HANDLE file) : file_(file) {
+        LARGE_INTEGER zero{};
+        kept_ = ::SetFilePointerEx(file_, zero, &position_, FILE_CURRENT) != 0;
+    }
+    ~KeptPosition() {
+        if (kept_) ::SetFilePointerEx(file_, position_, nullptr, FILE_BEGIN);
+    }
+    KeptPosition(const KeptPosition&) = delete;
+    KeptPosition& operator=(const KeptPosition&) = delete;
+
+private:
+    HANDLE file_;
+    LARGE_INTEGER position_{};
+    bool kept_ = false;
+};
+
 }  // namespace
 
 HANDLE HandleOf(int fd) { return reinterpret_cast<HANDLE>(::_get_osfhandle(fd)); }
@@ -43,6 +64,7 @@ bool WriteAll(HANDLE file, const char* data, std::size_t size) {
 }
 
 bool WriteAt(HANDLE file, std::int64_t offset, const char* data, std::size_t size) {
+    KeptPosition kept(file);
     while (size > 0) {
         OVERLAPPED position = At(offset);
         DWORD written = 0;
@@ -55,6 +77,7 @@ bool WriteAt(HANDLE file, std::int64_t offset, const char* data, std::size_t siz
 }
 
 bool ReadAt(HANDLE file, std::int64_t offset, char* data, std::size_t size) {
+    KeptPosition kept(file);
     while (size > 0) {
         OVERLAPPED position = At(offset);
         DWORD got = 0;

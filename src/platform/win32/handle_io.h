@@ -2,7 +2,7 @@
 // Reads and writes on Win32 handles, shared by the Windows file code. The
 // descriptors of the platform interface are C runtime descriptors; HandleOf
 // gives the handle beneath. Reads and writes at an offset name it in the
-// call, so one handle may serve several at once.
+// call and leave the handle's own position where it was.
 #include <windows.h>
 
 #include <cstddef>

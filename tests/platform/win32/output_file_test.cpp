@@ -94,6 +94,22 @@ TEST_F(OutputFileTest, FailuresSayWhy) {
     EXPECT_FALSE(PathPresent(folder + u"x.pdf"));
 }
 
+TEST_F(OutputFileTest, RangeReadsLeaveTheInputWhereACopyStarts) {
+    ASSERT_TRUE(WriteNewFile(folder + u"in.jpg", "0123456789"));
+    InputFile input = InputFile::Open(folder + u"in.jpg");
+    ASSERT_TRUE(input.IsOpen());
+    std::string tail;
+    ASSERT_TRUE(input.ReadAt(8, 2, tail));
+    EXPECT_EQ(tail, "89");
+    std::string more = "<";
+    ASSERT_TRUE(ReadFileRange(input.Fd(), 2, 3, more));
+    EXPECT_EQ(more, "<234");
+    OutputFile copy(folder);
+    ASSERT_TRUE(copy.Open() && copy.CopyFrom(input.Fd(), NeverCancelled()));
+    ASSERT_EQ(copy.PublishNoReplace(folder + u"copy.jpg").status, PlaceStatus::Done);
+    EXPECT_EQ(Read(folder + u"copy.jpg"), "0123456789");
+}
+
 TEST_F(OutputFileTest, LockIsExclusiveUntilReleased) {
     const std::u16string path = folder + u"lock";
     FileLock owner;
