@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 dir="${1:-build-windows}"
 bash scripts/install-deps.sh windows
-bash scripts/build-windows.sh "$dir" -DQUILLET_CORE_ONLY=ON
+bash scripts/build-windows.sh "$dir"
 status=0
 ctest --test-dir "$dir" --output-on-failure -j "$(nproc)" || status=$?
 # Nothing of Wine's stays behind once the tests are done.

@@ -4,7 +4,7 @@
 # first use without the Mono and Gecko installers; concurrent first uses wait
 # for the one that makes it. The program's exit status is passed on.
 set -euo pipefail
-prefix="$1"
+prefix="$(realpath -m "$1")"
 shift
 export WINEPREFIX="$prefix" WINEARCH=win64
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"

@@ -55,6 +55,30 @@ TEST_F(FileListFolder, AddPathsSortsByLoweredNameAsCodeUnits) {
 }
 
 TEST_F(FileListFolder, AddPathsDuplicatesAndMissingPaths) {
+#ifdef _WIN32
+    // Windows folds the case of names: A.pdf and a.pdf are one file and one
+    // entry, whichever spelling came first.
+    std::u16string A = Touch(u"A.pdf"), a = folder + u"a.pdf", missing = folder + u"missing.pdf";
+    std::u16string doubled = folder + u"/a.pdf";
+    const struct {
+        const char* what;
+        Paths before;
+        Paths batch;
+        int added;
+        Paths after;
+    } cases[] = {
+        {"case differs: the first spelling kept", {}, {a, A}, 1, {a}},
+        {"already listed in another case", {A}, {a}, 0, {A}},
+        {"missing paths dropped", {}, {missing, a, u""}, 1, {a}},
+        {"separators not normalised", {a}, {doubled}, 1, {a, doubled}},
+    };
+    for (const auto& c : cases) {
+        FileList list;
+        list.AddPaths(c.before);
+        EXPECT_EQ(list.AddPaths(c.batch), c.added) << c.what;
+        EXPECT_EQ(list.Entries(), c.after) << c.what << ": " << Show(list.Entries());
+    }
+#else
     std::u16string A = Touch(u"A.pdf"), a = Touch(u"a.pdf"), missing = folder + u"missing.pdf";
     std::u16string doubled = folder + u"/a.pdf";  // an extra separator makes another entry
     struct Case {
@@ -78,6 +102,7 @@ TEST_F(FileListFolder, AddPathsDuplicatesAndMissingPaths) {
         EXPECT_EQ(list.AddPaths(c.batch), c.added) << c.what;
         EXPECT_EQ(list.Entries(), c.after) << c.what << ": " << Show(list.Entries());
     }
+#endif
 }
 
 TEST_F(FileListFolder, SameNameInTwoFoldersKeepsFoundOrder) {
@@ -136,11 +161,19 @@ TEST(FileList, AppendRestoredKeepsOrderAndDropsExactRepeats) {
     EXPECT_TRUE(list.AppendRestored(u"/z/b.pdf"));
     EXPECT_TRUE(list.AppendRestored(u"/z/a.pdf"));
     EXPECT_FALSE(list.AppendRestored(u"/z/b.pdf"));
-    EXPECT_TRUE(list.AppendRestored(u"/z/B.pdf"));
+#ifdef _WIN32
+    const bool caseFolds = true;  // paths compare as AsciiLower copies
+#else
+    const bool caseFolds = false;
+#endif
+    EXPECT_EQ(list.AppendRestored(u"/z/B.pdf"), !caseFolds);
     EXPECT_TRUE(list.AppendRestored(u"/gone/x.zip"));  // no existence or kind test
-    EXPECT_EQ(list.Entries(), (Paths{u"/z/b.pdf", u"/z/a.pdf", u"/z/B.pdf", u"/gone/x.zip"}));
+    Paths expected{u"/z/b.pdf", u"/z/a.pdf", u"/z/B.pdf", u"/gone/x.zip"};
+    if (caseFolds) expected.erase(expected.begin() + 2);
+    EXPECT_EQ(list.Entries(), expected);
     EXPECT_TRUE(SameListEntry(u"/z/a.pdf", u"/z/a.pdf"));
-    EXPECT_FALSE(SameListEntry(u"/z/a.pdf", u"/z/A.pdf"));
+    EXPECT_EQ(SameListEntry(u"/z/a.pdf", u"/z/A.pdf"), caseFolds);
+    EXPECT_FALSE(SameListEntry(u"É.pdf", u"é.pdf"));  // only A to Z fold
 }
 
 FileList ListOf(const Paths& paths) {
@@ -171,7 +204,9 @@ TEST(FileList, MoveSelected) {
         {"nothing selected", abcde, D::Top, {}, abcde, {}},
         {"rows outside the list ignored", abcde, D::Top, {-1, 2, 9}, {u"C", u"A", u"B", u"D", u"E"}, {0}},
         {"empty list", {}, D::Up, {0}, {}, {}},
+#ifndef _WIN32  // on Windows "a" and "A" are one entry
         {"selection follows the exact path", {u"A", u"a", u"B"}, D::Top, {1}, {u"a", u"A", u"B"}, {0}},
+#endif
     };
     for (const Case& c : cases) {
         FileList list = ListOf(c.start);

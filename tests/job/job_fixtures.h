@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "make_folders.h"
 #include "platform/files.h"
 #include "platform/utf.h"
 
@@ -84,16 +84,13 @@ protected:
 
     // Creates root + relative (and its parents) as a folder.
     bool MakeFolder(const std::u16string& relative) {
-        std::error_code ec;
-        std::filesystem::create_directories(NativePath(root + relative), ec);
-        return !ec;
+        return test::MakeFolders(root + relative);
     }
     // Writes root + relative and returns its path.
     std::u16string Write(const std::u16string& relative, const std::string& bytes) {
         std::u16string path = root + relative;
         std::u16string parent = path.substr(0, path.rfind(u'/'));
-        std::error_code ec;
-        std::filesystem::create_directories(NativePath(parent), ec);
+        test::MakeFolders(parent);
         EXPECT_TRUE(WriteNewFile(path, bytes)) << ToUtf8(path);
         return path;
     }

@@ -144,7 +144,11 @@ TEST_F(MergeStepTest, MissingTargetFolderIsErrorCodeThree) {
 }
 
 TEST_F(MergeStepTest, ReadOnlyFolderIsErrorCodeThree) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows folders have access lists, not mode bits";
+#else
     if (::geteuid() == 0) GTEST_SKIP() << "folder permissions do not bind root";
+#endif
     std::u16string locked = Pdf(u"locked/a.pdf");
     ASSERT_EQ(::chmod(NativePath(root + u"locked").c_str(), 0555), 0);
     auto denied = Run({locked}, true);

@@ -338,6 +338,13 @@ std::vector<FolderEntry> ListFolder(std::u16string_view folder) {
     return entries;
 }
 
+bool FileSystemIsFull(std::u16string_view folder) {
+    ULARGE_INTEGER available;
+    const std::wstring native = FileApiPath(folder.empty() ? std::u16string_view(u".") : folder);
+    if (!::GetDiskFreeSpaceExW(native.c_str(), &available, nullptr, nullptr)) return false;
+    return available.QuadPart < (1ull << 20);
+}
+
 std::size_t FileNameLimit(std::u16string_view folder) {
     wchar_t root[MAX_PATH + 1] = {};
     DWORD limit = 0;

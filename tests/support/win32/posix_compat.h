@@ -9,12 +9,18 @@
 #include <cstring>
 #include <string>
 
+// Windows finds the temporary folder through TMP: a test that points TMPDIR
+// somewhere points TMP there too.
 inline int setenv(const char* name, const char* value, int overwrite) {
     if (!overwrite && std::getenv(name)) return 0;
+    if (std::strcmp(name, "TMPDIR") == 0) _putenv_s("TMP", value);
     return _putenv_s(name, value);
 }
 
-inline int unsetenv(const char* name) { return _putenv_s(name, ""); }
+inline int unsetenv(const char* name) {
+    if (std::strcmp(name, "TMPDIR") == 0) _putenv_s("TMP", "");
+    return _putenv_s(name, "");
+}
 
 // Windows folders have no mode bits; the folder gets the access rules of
 // the folder it is made in.

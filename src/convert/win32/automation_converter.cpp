@@ -1,0 +1,38 @@
+// The office converter of the Windows build: the office applications'
+// automation servers, "Word.Application" and "PowerPoint.Application", one
+// request sequence per file (platform/win32/office), in the thread's own
+// single-threaded apartment.
+#include "convert/office_converter.h"
+#include "convert/office_texts.h"
+#include "platform/win32/office/office_automation.h"
+
+namespace quillet {
+namespace {
+
+class AutomationConverter : public OfficeConverter {
+public:
+    ConvertResult Convert(OfficeKind kind, const std::u16string& input, const std::u16string& output,
+                          const CancelToken&) override {
+        win32::ComApartment apartment;
+        const win32::AutomationOutcome outcome =
+            kind == OfficeKind::Word ? win32::WordToPdf(input, output) : win32::PowerPointToPdf(input, output);
+        switch (outcome) {
+            case win32::AutomationOutcome::Converted: return ConvertResult::Success();
+            case win32::AutomationOutcome::NotInstalled: return ConvertResult::Failure(OfficeNotInstalledText(kind));
+            case win32::AutomationOutcome::CannotStart: return ConvertResult::Failure(OfficeCannotStartText(kind));
+            case win32::AutomationOutcome::ExportFailed: break;
+        }
+        return ConvertResult::Failure(OfficeExportFailedText(kind));
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<OfficeConverter> MakeOfficeConverter(const std::u16string&) {
+    return std::make_unique<AutomationConverter>();
+}
+
+// The office applications convert one file at a time.
+int OfficeParallelism(int) { return 1; }
+
+}  // namespace quillet
