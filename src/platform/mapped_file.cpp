@@ -1,8 +1,10 @@
 #include "platform/mapped_file.h"
 
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace quillet {
@@ -62,6 +64,14 @@ std::unique_ptr<MappedFile> MappedFile::Open(std::u16string_view path, Status& s
     file->file_ = std::make_shared<const InputFile>(std::move(input));
     status = Status::Ok;
     return file;
+}
+
+std::size_t InputFilesToKeepOpen() {
+    rlimit limit{};
+    std::size_t open = 1024;
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+        open = static_cast<std::size_t>(limit.rlim_cur);
+    return std::clamp<std::size_t>(open / 4, 16, 256);
 }
 
 MappedFile::~MappedFile() {

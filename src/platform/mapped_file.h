@@ -46,4 +46,8 @@ private:
     std::string_view bytes_;
 };
 
+// How many input files a merge may keep open at once to copy from them
+// later: a quarter of the process's limit on open files, from 16 to 256.
+std::size_t InputFilesToKeepOpen();
+
 }  // namespace quillet

@@ -104,7 +104,7 @@ void OutputObjects::AppendFileRange(const std::shared_ptr<const InputFile>& file
     if (length == 0) return;
     const auto start = static_cast<std::int64_t>(offset);
     const auto size = static_cast<std::int64_t>(length);
-    if (!openFiles_.contains(file.get()) && openFiles_.size() >= kMaxOpenFiles) {
+    if (!openFiles_.contains(file.get()) && openFiles_.size() >= maxOpenFiles_) {
         // Too many files open already: copy the range now.
         if (OpenSpill()) {
             FinishBuffer();

@@ -18,6 +18,7 @@
 
 #include "pdf/merge/unit_objects.h"
 #include "platform/files.h"
+#include "platform/mapped_file.h"
 #include "platform/spill_file.h"
 
 namespace quillet {
@@ -29,9 +30,11 @@ public:
     static constexpr std::size_t kOwnSegmentBytes = std::size_t{64} << 10;
     // Finished pieces held in memory beyond this go to the spill file.
     static constexpr std::size_t kSpillAfterBytes = std::size_t{2} << 20;
-    // Input files kept open until the output is written; ranges of further
-    // files are copied into the spill file at once (or read into memory).
-    static constexpr std::size_t kMaxOpenFiles = 256;
+
+    // Input files kept open until the output is written (InputFilesToKeepOpen);
+    // ranges of further files are copied into the spill file at once (or
+    // read into memory).
+    std::size_t MaxOpenFiles() const { return maxOpenFiles_; }
 
     // Lets finished pieces move into a spill file in `folder` (the output's).
     // Without one, or when no file can be made there, everything stays in memory.
@@ -107,6 +110,7 @@ private:
     std::unique_ptr<SpillFile> spill_;
     bool spillUnavailable_ = false;
     std::unordered_set<const InputFile*> openFiles_;
+    std::size_t maxOpenFiles_ = InputFilesToKeepOpen();
     bool failed_ = false;
 };
 

@@ -26,12 +26,14 @@ void UnitObjects::EndObject() { text_.append(kObjectEnd); }
 
 std::size_t UnitObjects::HeldBytes() const {
     std::size_t bytes = text_.capacity() + marks_.capacity() * sizeof(Mark) + data_.capacity() * sizeof(DataPiece);
-    bool keepsFileOpen = false;
-    for (const DataPiece& piece : data_) {
-        bytes += piece.bytes.capacity();
-        keepsFileOpen = keepsFileOpen || piece.file;
-    }
-    return bytes + (keepsFileOpen ? kOpenFileBytes : 0);
+    for (const DataPiece& piece : data_) bytes += piece.bytes.capacity();
+    return bytes;
+}
+
+bool UnitObjects::KeepsFileOpen() const {
+    for (const DataPiece& piece : data_)
+        if (piece.file) return true;
+    return false;
 }
 
 }  // namespace quillet

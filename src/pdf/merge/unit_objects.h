@@ -30,10 +30,6 @@ class UnitObjects {
 public:
     // Stream data at least this long become pieces of their own.
     static constexpr std::size_t kOwnPieceBytes = std::size_t{64} << 10;
-    // What an input file kept open for a unit's pieces counts as in
-    // HeldBytes, so that the units waiting to be combined hold a bounded
-    // number of files open.
-    static constexpr std::size_t kOpenFileBytes = std::size_t{512} << 10;
 
     enum class MarkKind : std::uint8_t {
         Object,     // an object starts here: its header "N 0 obj\n" goes in front
@@ -70,6 +66,9 @@ public:
     std::vector<DataPiece>& DataPieces() { return data_; }
     // The memory the unit's objects hold.
     std::size_t HeldBytes() const;
+    // Whether a data piece is a range of an input file, which stays open
+    // until the output is written.
+    bool KeepsFileOpen() const;
 
 private:
     std::string text_;

@@ -4,12 +4,18 @@
 #include <system_error>
 
 #include "pdf/merge/input_stage.h"
+#include "platform/mapped_file.h"
 
 namespace quillet {
 
 UnitPipeline::UnitPipeline(const std::vector<std::u16string>& paths, const std::vector<std::u16string>& titles,
                            Settings settings, const CancelToken& cancel)
-    : paths_(paths), titles_(titles), settings_(std::move(settings)), cancel_(cancel), slots_(paths.size()) {
+    : paths_(paths),
+      titles_(titles),
+      settings_(std::move(settings)),
+      cancel_(cancel),
+      slots_(paths.size()),
+      maxHeldFiles_(InputFilesToKeepOpen() / 2) {
     std::size_t count = settings_.threads;
     if (count == 0) count = std::max(1u, std::thread::hardware_concurrency());
     count = std::min({count, kMaxThreads, paths.size()});
@@ -43,7 +49,7 @@ void UnitPipeline::Work() {
     for (;;) {
         changed_.wait(lock, [&] {
             return stopping_ || nextToBuild_ >= slots_.size() || nextToBuild_ == wanted_ ||
-                   heldBytes_ < kHeldBudgetBytes;
+                   (heldBytes_ < kHeldBudgetBytes && heldFiles_ < maxHeldFiles_);
         });
         if (stopping_ || nextToBuild_ >= slots_.size() || cancel_.IsCancelled()) return;
         const std::size_t index = nextToBuild_++;
@@ -56,12 +62,15 @@ void UnitPipeline::Work() {
             failed = true;
         }
         const std::size_t held = unit ? unit->objects.HeldBytes() : 0;
+        const bool keepsFileOpen = unit && unit->objects.KeepsFileOpen();
         lock.lock();
         Slot& slot = slots_[index];
         slot.unit = std::move(unit);
         slot.failed = failed;
         slot.heldBytes = held;
+        slot.keepsFileOpen = keepsFileOpen;
         heldBytes_ += held;
+        heldFiles_ += keepsFileOpen ? 1 : 0;
         changed_.notify_all();
     }
 }
@@ -79,6 +88,7 @@ MergeUnit UnitPipeline::Take(std::size_t index) {
     Slot& slot = slots_[index];
     changed_.wait(lock, [&] { return slot.unit.has_value() || slot.failed; });
     heldBytes_ -= slot.heldBytes;
+    heldFiles_ -= slot.keepsFileOpen ? 1 : 0;
     changed_.notify_all();
     std::optional<MergeUnit> unit = std::move(slot.unit);
     slot = Slot{};

@@ -6,9 +6,10 @@
 // processors, at most kMaxThreads, none for a single input (its unit is
 // built when it is asked for). Threads take the inputs in order. Finished
 // units wait for the combine stage only while the memory they hold stays
-// under kHeldBudgetBytes; past it, threads wait before starting another
-// input, except for the one the combine stage waits for, so a single large
-// input always proceeds. Units never depend on one another, so the merge's
+// under kHeldBudgetBytes and the input files they keep open (see
+// unit_objects.h) stay under half of InputFilesToKeepOpen(); past either,
+// threads wait before starting another input, except for the one the
+// combine stage waits for, so a single large input always proceeds. Units never depend on one another, so the merge's
 // output is the same whatever the number of threads and their timing.
 #include <condition_variable>
 #include <cstddef>
@@ -58,6 +59,7 @@ private:
     struct Slot {
         std::optional<MergeUnit> unit;
         std::size_t heldBytes = 0;
+        bool keepsFileOpen = false;
         bool failed = false;
     };
     MergeUnit Build(std::size_t index) const;
@@ -74,6 +76,8 @@ private:
     std::size_t nextToBuild_ = 0;  // the next input a thread takes
     std::size_t wanted_ = 0;       // the input the combine stage takes next
     std::size_t heldBytes_ = 0;    // held by finished units not taken yet
+    std::size_t heldFiles_ = 0;    // kept open by them
+    std::size_t maxHeldFiles_ = 0;
     bool stopping_ = false;
     std::vector<std::thread> threads_;
 };

@@ -1,6 +1,7 @@
 #include "pdf/merge/merge_pdfs.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -230,6 +231,40 @@ TEST_F(MergePdfsTest, EachMergeHasItsOwnLog) {
     EXPECT_EQ(first.log.size(), 1u);
     ASSERT_EQ(MergePdfs({a}, {}, folder + u"2.pdf", second), MergeStatus::Ok);
     EXPECT_TRUE(second.log.empty());
+}
+
+// Large data stay in their input files until the output is written; with
+// more such inputs than the process may keep open, none is lost: later
+// ranges are copied ahead, and threads wait instead of opening more.
+TEST_F(MergePdfsTest, MoreInputsWithLargeDataThanFilesMayStayOpen) {
+    const std::string data(70000, 'd');
+    std::vector<std::u16string> inputs;
+    for (int i = 0; i < 120; ++i) {
+        const std::string tagged = data + std::to_string(i);
+        inputs.push_back(Write(PathFromNative("in" + std::to_string(i) + ".pdf"),
+                               test::BuildTestPdf({{1, "<< /Type /Catalog /Pages 2 0 R >>"},
+                                                   {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
+                                                   {3, "<< /Type /Page /Contents 4 0 R >>"},
+                                                   {4, "<< /Length " + std::to_string(tagged.size()) + " >>\nstream\n" +
+                                                           tagged + "\nendstream"}})));
+    }
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit low = saved;
+    low.rlim_cur = 48;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    MergeResult result;
+    MergeOptions options;
+    options.threads = 8;
+    const MergeStatus status = MergePdfs(inputs, {}, folder + u"out.pdf", result, NeverCancelled(), options);
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+    ASSERT_EQ(status, MergeStatus::Ok);
+    EXPECT_EQ(result.pageCount, 120);
+    EXPECT_TRUE(result.log.empty());
+    const std::string file = Read(folder + u"out.pdf");
+    EXPECT_EQ(ObjectBody(file, 3), "<</Length 70001 >>\nstream\n" + data + "0\nendstream");
+    EXPECT_EQ(ObjectBody(file, 241), "<</Length 70003 >>\nstream\n" + data + "119\nendstream");
+    ExpectSoundPdf(folder + u"out.pdf", 120);
 }
 
 TEST(MergeDebugSwitch, OnForOneToSevenCharactersStartingWithOne) {

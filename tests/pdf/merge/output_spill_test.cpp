@@ -65,7 +65,7 @@ TEST(OutputSpill, SpilledOutputIsByteIdenticalToTheInMemoryOne) {
 TEST(OutputSpill, RangesOfInputFilesWhateverHowManyFilesStayOpen) {
     std::u16string folder = MakePrivateFolder(TempFolderPath(), u"quillet-ranges-");
     ASSERT_FALSE(folder.empty());
-    const std::size_t count = OutputObjects::kMaxOpenFiles + 20;
+    const std::size_t count = OutputObjects().MaxOpenFiles() + 20;
     std::vector<std::shared_ptr<const InputFile>> files;
     std::string expectedData;
     for (std::size_t i = 0; i < count; ++i) {
