@@ -27,7 +27,8 @@ MergeUnit BuildMergeUnit(const std::u16string& path, const std::u16string& title
     PdfDocument document(unit.log);
     const bool opened = document.Open(path);
     CollectMergeUnit(unit, document, opened);
-    unit.written.clear();
+    unit.written = {};
+    unit.objects.ShrinkToFit();
     return unit;
 }
 

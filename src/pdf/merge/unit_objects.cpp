@@ -24,6 +24,12 @@ void UnitObjects::AppendFileRange(std::shared_ptr<const InputFile> file, std::ui
 
 void UnitObjects::EndObject() { text_.append(kObjectEnd); }
 
+void UnitObjects::ShrinkToFit() {
+    text_.shrink_to_fit();
+    marks_.shrink_to_fit();
+    data_.shrink_to_fit();
+}
+
 std::size_t UnitObjects::HeldBytes() const {
     std::size_t bytes = text_.capacity() + marks_.capacity() * sizeof(Mark) + data_.capacity() * sizeof(DataPiece);
     for (const DataPiece& piece : data_) bytes += piece.bytes.capacity();

@@ -64,6 +64,9 @@ public:
     const std::string& Text() const { return text_; }
     const std::vector<Mark>& Marks() const { return marks_; }
     std::vector<DataPiece>& DataPieces() { return data_; }
+    // Lets go of the room the text and marks grew into beyond their size:
+    // a finished unit may wait a while to be combined.
+    void ShrinkToFit();
     // The memory the unit's objects hold.
     std::size_t HeldBytes() const;
     // Whether a data piece is a range of an input file, which stays open

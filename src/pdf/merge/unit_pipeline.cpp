@@ -1,9 +1,15 @@
 #include "pdf/merge/unit_pipeline.h"
 
+#include <sys/stat.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <system_error>
 
 #include "pdf/merge/input_stage.h"
+#include "platform/files.h"
 #include "platform/mapped_file.h"
 
 namespace quillet {
@@ -38,6 +44,32 @@ UnitPipeline::~UnitPipeline() {
     for (std::thread& thread : threads_) thread.join();
 }
 
+namespace {
+
+// What preparing the input is expected to hold at its peak: a file that is
+// read is held whole, beside the unit growing to about its size and the
+// objects being copied; a mapped file is paged in where it is parsed.
+std::size_t ExpectedWorkingSet(const std::u16string& path) {
+    struct stat st {};
+    if (::stat(NativePath(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+    const auto size = static_cast<std::uint64_t>(st.st_size);
+    const std::uint64_t expected = size < MappedFile::kMapFromBytes ? 3 * size : 2 * size;
+    return expected > SIZE_MAX ? SIZE_MAX : static_cast<std::size_t>(expected);
+}
+
+// Each thread frees into its own malloc arena, which keeps what it freed:
+// without handing it back, the peak of every thread's largest input would
+// add up, however few inputs are in flight at once.
+constexpr std::size_t kTrimAfterBytes = std::size_t{1} << 20;
+
+void ReturnFreedMemory() {
+#ifdef __GLIBC__
+    ::malloc_trim(0);
+#endif
+}
+
+}  // namespace
+
 MergeUnit UnitPipeline::Build(std::size_t index) const {
     if (settings_.beforeInput) settings_.beforeInput(index);
     const std::u16string& title = index < titles_.size() ? titles_[index] : std::u16string();
@@ -49,10 +81,19 @@ void UnitPipeline::Work() {
     for (;;) {
         changed_.wait(lock, [&] {
             return stopping_ || nextToBuild_ >= slots_.size() || nextToBuild_ == wanted_ ||
-                   (heldBytes_ < kHeldBudgetBytes && heldFiles_ < maxHeldFiles_);
+                   (heldBytes_ + building_ < kInFlightBudgetBytes && heldFiles_ < maxHeldFiles_);
         });
         if (stopping_ || nextToBuild_ >= slots_.size() || cancel_.IsCancelled()) return;
         const std::size_t index = nextToBuild_++;
+        lock.unlock();
+        const std::size_t expected = ExpectedWorkingSet(paths_[index]);
+        lock.lock();
+        changed_.wait(lock, [&] {
+            const std::size_t inFlight = heldBytes_ + building_;
+            return stopping_ || index == wanted_ || inFlight == 0 || inFlight + expected <= kInFlightBudgetBytes;
+        });
+        if (stopping_) return;
+        building_ += expected;
         lock.unlock();
         std::optional<MergeUnit> unit;
         bool failed = false;
@@ -63,7 +104,9 @@ void UnitPipeline::Work() {
         }
         const std::size_t held = unit ? unit->objects.HeldBytes() : 0;
         const bool keepsFileOpen = unit && unit->objects.KeepsFileOpen();
+        if (expected >= kTrimAfterBytes) ReturnFreedMemory();
         lock.lock();
+        building_ -= expected;
         Slot& slot = slots_[index];
         slot.unit = std::move(unit);
         slot.failed = failed;

@@ -4,13 +4,16 @@
 //
 // The pool is made once per merge: as many threads as the machine has
 // processors, at most kMaxThreads, none for a single input (its unit is
-// built when it is asked for). Threads take the inputs in order. Finished
-// units wait for the combine stage only while the memory they hold stays
-// under kHeldBudgetBytes and the input files they keep open (see
-// unit_objects.h) stay under half of InputFilesToKeepOpen(); past either,
-// threads wait before starting another input, except for the one the
-// combine stage waits for, so a single large input always proceeds. Units never depend on one another, so the merge's
-// output is the same whatever the number of threads and their timing.
+// built when it is asked for). Threads take the inputs in order.
+//
+// Memory in flight is bounded: the units waiting for the combine stage (what
+// they hold) and the inputs being prepared (what they are expected to hold:
+// a few times the file's size) together stay under kInFlightBudgetBytes, and
+// the waiting units keep at most half of InputFilesToKeepOpen() files open.
+// A thread whose input does not fit waits, unless nothing else is in flight
+// or the combine stage waits for that very input, so an input of any size
+// always proceeds. Units never depend on one another, so the merge's output
+// is the same whatever the number of threads and their timing.
 #include <condition_variable>
 #include <cstddef>
 #include <exception>
@@ -29,7 +32,7 @@ namespace quillet {
 class UnitPipeline {
 public:
     static constexpr std::size_t kMaxThreads = 8;
-    static constexpr std::size_t kHeldBudgetBytes = std::size_t{64} << 20;
+    static constexpr std::size_t kInFlightBudgetBytes = std::size_t{8} << 20;
 
     struct Settings {
         bool debug = false;
@@ -76,6 +79,7 @@ private:
     std::size_t nextToBuild_ = 0;  // the next input a thread takes
     std::size_t wanted_ = 0;       // the input the combine stage takes next
     std::size_t heldBytes_ = 0;    // held by finished units not taken yet
+    std::size_t building_ = 0;     // expected to be held by the inputs being prepared
     std::size_t heldFiles_ = 0;    // kept open by them
     std::size_t maxHeldFiles_ = 0;
     bool stopping_ = false;

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "pdf/reader/merge_log.h"
@@ -205,7 +206,8 @@ private:
     std::string ownedBytes_;            // the bytes given to OpenBytes
     std::string_view bytes_;            // one of the two
     std::map<std::int32_t, XrefEntry> xref_;
-    std::map<std::int32_t, PdfObject> objectCache_;
+    // Node-based, so a cached object never moves while others come and go.
+    std::unordered_map<std::int32_t, PdfObject> objectCache_;
     std::map<std::int32_t, DecodedObjectStream> objectStreamCache_;
     PdfObject trailer_;
     std::u16string error_;
