@@ -147,13 +147,28 @@ void OutputObjects::EndObject() { Append(kObjectEnd); }
 std::int32_t OutputObjects::AppendUnit(UnitObjects& unit) {
     const std::int32_t base = kFirstNumber - 1 + reserved_;
     reserved_ += unit.ReservedCount();
-    const std::string& text = unit.Text();
+    const std::vector<std::string>& chunks = unit.TextChunks();
     std::vector<DataPiece>& data = unit.DataPieces();
+    // The text up to position `end`, across chunk boundaries.
+    std::size_t chunk = 0;
+    std::uint64_t chunkStart = 0;
     std::uint64_t done = 0;
+    auto copyUpTo = [&](std::uint64_t end) {
+        while (done < end && chunk < chunks.size()) {
+            const std::string& text = chunks[chunk];
+            const std::uint64_t chunkEnd = chunkStart + text.size();
+            const std::uint64_t stop = std::min(end, chunkEnd);
+            Append(std::string_view(text).substr(done - chunkStart, stop - done));
+            done = stop;
+            if (done == chunkEnd) {
+                ++chunk;
+                chunkStart = chunkEnd;
+            }
+        }
+    };
     char digits[16];
     for (const UnitObjects::Mark& mark : unit.Marks()) {
-        Append(std::string_view(text).substr(done, mark.at - done));
-        done = mark.at;
+        copyUpTo(mark.at);
         switch (mark.kind) {
         case UnitObjects::MarkKind::Object:
             BeginObject();
@@ -174,7 +189,7 @@ std::int32_t OutputObjects::AppendUnit(UnitObjects& unit) {
         }
         }
     }
-    Append(std::string_view(text).substr(done));
+    copyUpTo(unit.TextSize());
     return base;
 }
 

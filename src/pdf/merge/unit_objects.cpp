@@ -4,34 +4,54 @@
 
 namespace quillet {
 
-void UnitObjects::BeginObject() { marks_.push_back(Mark{text_.size(), ++written_, MarkKind::Object}); }
+namespace {
+// Room a new chunk starts with: most chunks end within it.
+constexpr std::size_t kChunkRoom = UnitObjects::kChunkBytes + (UnitObjects::kChunkBytes >> 2);
+}  // namespace
+
+std::string& UnitObjects::Text() {
+    if (chunks_.empty()) chunks_.emplace_back().reserve(kChunkRoom);
+    return chunks_.back();
+}
+
+void UnitObjects::BeginObject() {
+    if (!chunks_.empty() && chunks_.back().size() >= kChunkBytes) {
+        std::string& closed = chunks_.back();
+        if (closed.capacity() - closed.size() > closed.capacity() / 8) closed.shrink_to_fit();
+        closedBytes_ += closed.size();
+        chunks_.emplace_back().reserve(kChunkRoom);
+    }
+    Text();
+    marks_.push_back(Mark{TextSize(), ++written_, MarkKind::Object});
+}
 
 void UnitObjects::AppendReference(std::int32_t number) {
-    marks_.push_back(Mark{text_.size(), number, MarkKind::Reference});
-    text_.append(" 0 R");
+    marks_.push_back(Mark{TextSize(), number, MarkKind::Reference});
+    Text().append(" 0 R");
 }
 
 void UnitObjects::AppendData(std::string&& data) {
-    marks_.push_back(Mark{text_.size(), static_cast<std::int32_t>(data_.size()), MarkKind::Data});
+    marks_.push_back(Mark{TextSize(), static_cast<std::int32_t>(data_.size()), MarkKind::Data});
     data_.push_back(DataPiece{std::move(data), nullptr, 0, 0});
 }
 
 void UnitObjects::AppendFileRange(std::shared_ptr<const InputFile> file, std::uint64_t offset,
                                   std::uint64_t length) {
-    marks_.push_back(Mark{text_.size(), static_cast<std::int32_t>(data_.size()), MarkKind::Data});
+    marks_.push_back(Mark{TextSize(), static_cast<std::int32_t>(data_.size()), MarkKind::Data});
     data_.push_back(DataPiece{{}, std::move(file), offset, length});
 }
 
-void UnitObjects::EndObject() { text_.append(kObjectEnd); }
+void UnitObjects::EndObject() { Text().append(kObjectEnd); }
 
 void UnitObjects::ShrinkToFit() {
-    text_.shrink_to_fit();
+    if (!chunks_.empty()) chunks_.back().shrink_to_fit();
     marks_.shrink_to_fit();
     data_.shrink_to_fit();
 }
 
 std::size_t UnitObjects::HeldBytes() const {
-    std::size_t bytes = text_.capacity() + marks_.capacity() * sizeof(Mark) + data_.capacity() * sizeof(DataPiece);
+    std::size_t bytes = marks_.capacity() * sizeof(Mark) + data_.capacity() * sizeof(DataPiece);
+    for (const std::string& chunk : chunks_) bytes += chunk.capacity();
     for (const DataPiece& piece : data_) bytes += piece.bytes.capacity();
     return bytes;
 }

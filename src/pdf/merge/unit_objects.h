@@ -30,6 +30,10 @@ class UnitObjects {
 public:
     // Stream data at least this long become pieces of their own.
     static constexpr std::size_t kOwnPieceBytes = std::size_t{64} << 10;
+    // The text is kept in chunks: one object never spans two, and a new one
+    // starts once a chunk holds this much, so the text grows without ever
+    // being moved to a larger buffer.
+    static constexpr std::size_t kChunkBytes = std::size_t{64} << 10;
 
     enum class MarkKind : std::uint8_t {
         Object,     // an object starts here: its header "N 0 obj\n" goes in front
@@ -37,7 +41,7 @@ public:
         Data,       // a data piece goes here
     };
     struct Mark {
-        std::uint64_t at = 0;  // position in the text
+        std::uint64_t at = 0;  // position in the text (counted across its chunks)
         std::int32_t value = 0;  // local number, or the index of the data piece
         MarkKind kind = MarkKind::Object;
     };
@@ -51,7 +55,7 @@ public:
     // Starts the next object in number order.
     void BeginObject();
     // The body of the object begun last is appended here directly.
-    std::string& Text() { return text_; }
+    std::string& Text();
     // A reference to local object `number`.
     void AppendReference(std::int32_t number);
     // Data appended as a piece of its own.
@@ -61,7 +65,9 @@ public:
     // Closes the object begun last.
     void EndObject();
 
-    const std::string& Text() const { return text_; }
+    // The text in its chunks, and its length.
+    const std::vector<std::string>& TextChunks() const { return chunks_; }
+    std::uint64_t TextSize() const { return closedBytes_ + (chunks_.empty() ? 0 : chunks_.back().size()); }
     const std::vector<Mark>& Marks() const { return marks_; }
     std::vector<DataPiece>& DataPieces() { return data_; }
     // Lets go of the room the text and marks grew into beyond their size:
@@ -74,7 +80,8 @@ public:
     bool KeepsFileOpen() const;
 
 private:
-    std::string text_;
+    std::vector<std::string> chunks_;
+    std::uint64_t closedBytes_ = 0;  // in the chunks before the last
     std::vector<Mark> marks_;
     std::vector<DataPiece> data_;
     std::int32_t reserved_ = 0;

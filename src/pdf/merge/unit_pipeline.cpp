@@ -53,7 +53,7 @@ std::size_t ExpectedWorkingSet(const std::u16string& path) {
     struct stat st {};
     if (::stat(NativePath(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
     const auto size = static_cast<std::uint64_t>(st.st_size);
-    const std::uint64_t expected = size < MappedFile::kMapFromBytes ? 3 * size : 2 * size;
+    const std::uint64_t expected = size < MappedFile::kMapFromBytes ? 4 * size : 2 * size;
     return expected > SIZE_MAX ? SIZE_MAX : static_cast<std::size_t>(expected);
 }
 

@@ -8,6 +8,7 @@
 // the cross-reference entries, and tell the document which cached objects
 // they no longer need.
 #include <cstdint>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -51,6 +52,16 @@ struct XrefEntry {
         return entry;
     }
 };
+
+// Adds `entry` for `number` unless the map holds one already (first wins).
+// Cross-reference rows mostly come in ascending order, which costs nothing
+// here.
+inline void AddXrefEntry(std::map<std::int32_t, XrefEntry>& map, std::int32_t number, const XrefEntry& entry) {
+    if (map.empty() || std::prev(map.end())->first < number)
+        map.emplace_hint(map.end(), number, entry);
+    else
+        map.try_emplace(number, entry);
+}
 
 // A decoded object stream with its header pairs, parsed once.
 struct DecodedObjectStream {

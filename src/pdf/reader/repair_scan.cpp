@@ -69,7 +69,7 @@ bool PdfDocument::ScanObjectHeaders(std::map<std::int32_t, XrefEntry>& map) {
         if (map.count(number) || map.size() >= static_cast<std::size_t>(kMaxObjectCount)) continue;
         PdfObject object;
         if (!ReadObjectAt(static_cast<std::int64_t>(start), object)) continue;
-        map.emplace(number, XrefEntry::InFile(static_cast<std::int64_t>(start), generation));
+        AddXrefEntry(map, number, XrefEntry::InFile(static_cast<std::int64_t>(start), generation));
     }
     return !map.empty();
 }

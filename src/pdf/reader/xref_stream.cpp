@@ -175,8 +175,8 @@ bool PdfDocument::ReadXrefStream(std::int64_t offset, std::map<std::int32_t, Xre
         if ((row.type != 1 && row.type != 2) || map.size() >= static_cast<std::size_t>(kMaxObjectCount)) return;
         const auto field2 = static_cast<std::int64_t>(row.field2);
         const auto field3 = static_cast<std::int32_t>(row.field3);
-        map.try_emplace(static_cast<std::int32_t>(number), row.type == 1 ? XrefEntry::InFile(field2, field3)
-                                                                         : XrefEntry::InObjectStream(field2, field3));
+        AddXrefEntry(map, static_cast<std::int32_t>(number),
+                     row.type == 1 ? XrefEntry::InFile(field2, field3) : XrefEntry::InObjectStream(field2, field3));
     });
     sectionTrailer = PdfObject();
     sectionTrailer.kind = PdfObjectKind::Dictionary;

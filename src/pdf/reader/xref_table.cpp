@@ -67,8 +67,8 @@ bool PdfDocument::ReadXrefTable(std::int64_t offset, std::map<std::int32_t, Xref
             if (letter != 'n' || !FitsObjectNumber(first + j) ||
                 map.size() >= static_cast<std::size_t>(kMaxObjectCount))
                 continue;
-            map.try_emplace(static_cast<std::int32_t>(first + j),
-                            XrefEntry::InFile(ToInt64(rowOffset), ToInt32(generation)));
+            AddXrefEntry(map, static_cast<std::int32_t>(first + j),
+                         XrefEntry::InFile(ToInt64(rowOffset), ToInt32(generation)));
         }
     }
     lexer.pos += 7;

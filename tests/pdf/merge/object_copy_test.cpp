@@ -198,7 +198,7 @@ TEST(CopyValue, LargeStreamIsWrittenOnceAndStaysResolvable) {
     CopyValue(unit, document, document.ResolveObject(1), map);
     CopyValue(unit, document, document.ResolveObject(2), map);
     EXPECT_EQ(Written(unit), Framed(3, "<</Filter /DCTDecode /Length 200000 >>\nstream\n" + data + "\nendstream"));
-    EXPECT_LT(unit.objects.Text().size(), 1000u);  // the data are a piece of their own
+    EXPECT_LT(unit.objects.TextSize(), 1000u);  // the data are a piece of their own
     PdfObject again = document.ResolveObject(3);
     EXPECT_EQ(again.kind, PdfObjectKind::Stream);
     EXPECT_EQ(again.streamData, data);

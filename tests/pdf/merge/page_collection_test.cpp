@@ -183,7 +183,7 @@ TEST(CollectPages, RepeatedLargeNodesAreBounded) {
         MergeUnit unit;
         CollectDocumentPages(unit, document);
         EXPECT_LT(unit.pages.size(), 20000u);
-        EXPECT_LT(unit.objects.Text().size(), 80u << 20);
+        EXPECT_LT(unit.objects.TextSize(), 80u << 20);
     }
 }
 
