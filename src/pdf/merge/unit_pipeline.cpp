@@ -1,15 +1,14 @@
 #include "pdf/merge/unit_pipeline.h"
 
-#include <sys/stat.h>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
 
 #include <algorithm>
+#include <filesystem>
 #include <system_error>
 
 #include "pdf/merge/input_stage.h"
-#include "platform/files.h"
 #include "platform/mapped_file.h"
 
 namespace quillet {
@@ -50,9 +49,9 @@ namespace {
 // read is held whole, beside the unit growing to about its size and the
 // objects being copied; a mapped file is paged in where it is parsed.
 std::size_t ExpectedWorkingSet(const std::u16string& path) {
-    struct stat st {};
-    if (::stat(NativePath(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
-    const auto size = static_cast<std::uint64_t>(st.st_size);
+    std::error_code error;
+    const std::uint64_t size = std::filesystem::file_size(std::filesystem::path(path), error);
+    if (error) return 0;
     const std::uint64_t expected = size < MappedFile::kMapFromBytes ? 4 * size : 2 * size;
     return expected > SIZE_MAX ? SIZE_MAX : static_cast<std::size_t>(expected);
 }

@@ -5,6 +5,9 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <cstdio>
+
 #include "platform/win32/handle_io.h"
 
 namespace quillet {
@@ -47,6 +50,12 @@ std::unique_ptr<MappedFile> MappedFile::Open(std::u16string_view path, Status& s
     file->file_ = std::make_shared<const InputFile>(std::move(input));
     status = Status::Ok;
     return file;
+}
+
+std::size_t InputFilesToKeepOpen() {
+    // Inputs are C runtime descriptors, of which a process has _getmaxstdio().
+    const int open = ::_getmaxstdio();
+    return std::clamp<std::size_t>(open > 0 ? static_cast<std::size_t>(open) / 4 : 128, 16, 256);
 }
 
 MappedFile::~MappedFile() {

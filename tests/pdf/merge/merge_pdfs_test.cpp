@@ -1,7 +1,9 @@
 #include "pdf/merge/merge_pdfs.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -233,6 +235,7 @@ TEST_F(MergePdfsTest, EachMergeHasItsOwnLog) {
     EXPECT_TRUE(second.log.empty());
 }
 
+#ifndef _WIN32
 // Large data stay in their input files until the output is written; with
 // more such inputs than the process may keep open, none is lost: later
 // ranges are copied ahead, and threads wait instead of opening more.
@@ -266,6 +269,7 @@ TEST_F(MergePdfsTest, MoreInputsWithLargeDataThanFilesMayStayOpen) {
     EXPECT_EQ(ObjectBody(file, 241), "<</Length 70003 >>\nstream\n" + data + "119\nendstream");
     ExpectSoundPdf(folder + u"out.pdf", 120);
 }
+#endif
 
 TEST(MergeDebugSwitch, OnForOneToSevenCharactersStartingWithOne) {
     const struct {
