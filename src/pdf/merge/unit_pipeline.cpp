@@ -75,23 +75,35 @@ MergeUnit UnitPipeline::Build(std::size_t index) const {
     return BuildMergeUnit(paths_[index], title, settings_.debug);
 }
 
+// Whether input `index` may start now (the caller holds the lock).
+bool UnitPipeline::MayStart(std::size_t index) const {
+    const std::size_t inFlight = heldBytes_ + building_;
+    if (index == wanted_ || inFlight == 0) return true;
+    return inFlight + slots_[index].expected <= kInFlightBudgetBytes && heldFiles_ < maxHeldFiles_;
+}
+
+// Inputs start strictly in input order, so the one the combine stage needs
+// next is never kept waiting by later ones that happened to fit the budget.
 void UnitPipeline::Work() {
     std::unique_lock lock(mutex_);
     for (;;) {
-        changed_.wait(lock, [&] {
-            return stopping_ || nextToBuild_ >= slots_.size() || nextToBuild_ == wanted_ ||
-                   (heldBytes_ + building_ < kInFlightBudgetBytes && heldFiles_ < maxHeldFiles_);
-        });
         if (stopping_ || nextToBuild_ >= slots_.size() || cancel_.IsCancelled()) return;
-        const std::size_t index = nextToBuild_++;
-        lock.unlock();
-        const std::size_t expected = ExpectedWorkingSet(paths_[index]);
-        lock.lock();
-        changed_.wait(lock, [&] {
-            const std::size_t inFlight = heldBytes_ + building_;
-            return stopping_ || index == wanted_ || inFlight == 0 || inFlight + expected <= kInFlightBudgetBytes;
-        });
-        if (stopping_) return;
+        const std::size_t index = nextToBuild_;
+        Slot& slot = slots_[index];
+        if (!slot.estimated) {
+            lock.unlock();
+            const std::size_t expected = ExpectedWorkingSet(paths_[index]);
+            lock.lock();
+            slot.expected = expected;
+            slot.estimated = true;
+            continue;  // another thread may have taken the input meanwhile
+        }
+        if (!MayStart(index)) {
+            changed_.wait(lock);
+            continue;
+        }
+        ++nextToBuild_;
+        const std::size_t expected = slot.expected;
         building_ += expected;
         lock.unlock();
         std::optional<MergeUnit> unit;
@@ -106,7 +118,6 @@ void UnitPipeline::Work() {
         if (expected >= kTrimAfterBytes) ReturnFreedMemory();
         lock.lock();
         building_ -= expected;
-        Slot& slot = slots_[index];
         slot.unit = std::move(unit);
         slot.failed = failed;
         slot.heldBytes = held;
@@ -120,9 +131,9 @@ void UnitPipeline::Work() {
 MergeUnit UnitPipeline::Take(std::size_t index) {
     std::unique_lock lock(mutex_);
     wanted_ = index;
-    changed_.notify_all();  // a thread held back by the budget may take this input now
+    changed_.notify_all();  // a thread held back by the budget may start this input now
     if (threads_.empty() || nextToBuild_ <= index) {
-        // No thread has taken it (and none will wait for it): build it here.
+        // No thread has started it: build it here.
         if (nextToBuild_ <= index) nextToBuild_ = index + 1;
         lock.unlock();
         return Build(index);
@@ -133,7 +144,7 @@ MergeUnit UnitPipeline::Take(std::size_t index) {
     heldFiles_ -= slot.keepsFileOpen ? 1 : 0;
     changed_.notify_all();
     std::optional<MergeUnit> unit = std::move(slot.unit);
-    slot = Slot{};
+    slot.unit.reset();
     const bool failed = !unit;
     lock.unlock();
     if (failed) return Build(index);

@@ -64,8 +64,11 @@ private:
         std::size_t heldBytes = 0;
         bool keepsFileOpen = false;
         bool failed = false;
+        bool estimated = false;
+        std::size_t expected = 0;  // what preparing it is expected to hold
     };
     MergeUnit Build(std::size_t index) const;
+    bool MayStart(std::size_t index) const;
     void Work();
 
     const std::vector<std::u16string>& paths_;
@@ -76,7 +79,7 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<Slot> slots_;
-    std::size_t nextToBuild_ = 0;  // the next input a thread takes
+    std::size_t nextToBuild_ = 0;  // the next input a thread starts
     std::size_t wanted_ = 0;       // the input the combine stage takes next
     std::size_t heldBytes_ = 0;    // held by finished units not taken yet
     std::size_t building_ = 0;     // expected to be held by the inputs being prepared
