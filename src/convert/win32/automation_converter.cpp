@@ -4,6 +4,7 @@
 // single-threaded apartment.
 #include "convert/office_converter.h"
 #include "convert/office_texts.h"
+#include "platform/files.h"
 #include "platform/win32/office/office_automation.h"
 
 namespace quillet {
@@ -22,6 +23,9 @@ public:
             case win32::AutomationOutcome::CannotStart: return ConvertResult::Failure(OfficeCannotStartText(kind));
             case win32::AutomationOutcome::ExportFailed: break;
         }
+        // An application may have written part of the file before its save
+        // failed; `output` did not exist before the call.
+        RemoveFile(output);
         return ConvertResult::Failure(OfficeExportFailedText(kind));
     }
 };

@@ -2,6 +2,8 @@
 
 #include <objbase.h>
 
+#include <string>
+
 #include "platform/win32/office/dispatch_calls.h"
 
 namespace quillet::win32 {
@@ -25,6 +27,18 @@ AutomationOutcome CreateApplication(const wchar_t* programId, DispatchPtr& appli
     if (FAILED(hr) || !created) return AutomationOutcome::CannotStart;
     application.reset(created);
     return AutomationOutcome::Converted;
+}
+
+// The application runs in a folder of its own, so a relative path would name
+// a file there: paths are handed over absolute.
+std::u16string FullPath(std::u16string_view path) {
+    const std::wstring wide(path.begin(), path.end());
+    DWORD size = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    if (size == 0) return std::u16string(path);
+    std::wstring full(size, L'\0');
+    size = ::GetFullPathNameW(wide.c_str(), size, full.data(), nullptr);
+    if (size == 0 || size >= full.size()) return std::u16string(path);
+    return std::u16string(full.begin(), full.begin() + size);
 }
 
 void DisableMacros(IDispatch* application) {
@@ -91,7 +105,7 @@ AutomationOutcome WordToPdf(std::u16string_view input, std::u16string_view outpu
     DisableMacros(word.get());
     bool converted = false;
     if (DispatchPtr documents = GetDispatchProperty(word.get(), L"Documents"))
-        converted = ExportWordDocument(documents.get(), input, output);
+        converted = ExportWordDocument(documents.get(), FullPath(input), FullPath(output));
     Quit(std::move(word));
     return converted ? AutomationOutcome::Converted : AutomationOutcome::ExportFailed;
 }
@@ -105,7 +119,7 @@ AutomationOutcome PowerPointToPdf(std::u16string_view input, std::u16string_view
     DisableMacros(powerPoint.get());
     bool converted = false;
     if (DispatchPtr presentations = GetDispatchProperty(powerPoint.get(), L"Presentations"))
-        converted = ExportPresentation(presentations.get(), input, output);
+        converted = ExportPresentation(presentations.get(), FullPath(input), FullPath(output));
     Quit(std::move(powerPoint));
     return converted ? AutomationOutcome::Converted : AutomationOutcome::ExportFailed;
 }

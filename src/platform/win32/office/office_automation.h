@@ -4,6 +4,7 @@
 // own instance as a local server, opens the one input, has it saved or
 // exported as PDF at `output`, closes it and tells the application to quit.
 // Only the application's reported success of the save or export decides.
+// Both paths are handed to the application absolute.
 //
 // The calling thread must be in a single-threaded COM apartment
 // (ComApartment). Document macros never run: the application's

@@ -174,6 +174,27 @@ TEST_F(OfficeAutomationTest, EachFailingPowerPointStepEndsTheSequenceAndStillQui
     }
 }
 
+// The application would look for a relative path in its own folder.
+TEST_F(OfficeAutomationTest, RelativePathsReachTheApplicationAbsolute) {
+    wchar_t previous[MAX_PATH];
+    ::GetCurrentDirectoryW(MAX_PATH, previous);
+    ASSERT_TRUE(::SetCurrentDirectoryW(win32::Wide(folder_).c_str()));
+    server_.Script("");
+    const AutomationOutcome word = win32::WordToPdf(u"in put.docx", u"0001.pdf");
+    const std::string wordLog = Log();
+    server_.Script("");
+    const AutomationOutcome powerPoint = win32::PowerPointToPdf(u"in put.docx", u"0001.pdf");
+    ::SetCurrentDirectoryW(previous);
+    EXPECT_EQ(word, AutomationOutcome::Converted);
+    EXPECT_NE(wordLog.find("Documents.call Open(\"IN\")\nDocument.call ExportAsFixedFormat(\"OUT\", 17)"),
+              std::string::npos)
+        << wordLog;
+    EXPECT_EQ(powerPoint, AutomationOutcome::Converted);
+    EXPECT_NE(Log().find("Presentations.call Open(\"IN\", true, false, false)\nPresentation.call SaveAs(\"OUT\", 32)"),
+              std::string::npos)
+        << Log();
+}
+
 TEST_F(OfficeAutomationTest, WithNeitherApplicationRegisteredNothingIsStarted) {
     server_.Unregister();
     server_.Script("");
