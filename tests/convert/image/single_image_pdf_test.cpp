@@ -243,10 +243,12 @@ TEST(SingleImagePdfTest, WritesOnlyNewFilesAndNeverThroughLinks) {
     EXPECT_FALSE(WriteSingleImagePdf(existing, image).ok);
     EXPECT_EQ(test::ReadBytes(existing), "keep me");
 
+#ifndef _WIN32  // making a symbolic link on Windows takes a privilege
     const std::u16string link = folder.File(u"link.pdf"), target = folder.File(u"target.pdf");
     ASSERT_EQ(::symlink(ToUtf8(target).c_str(), ToUtf8(link).c_str()), 0);
     EXPECT_FALSE(WriteSingleImagePdf(link, image).ok);
     EXPECT_EQ(GetEntryType(target), EntryType::None);
+#endif
 
     EXPECT_FALSE(WriteSingleImagePdf(folder.File(u"missing/out.pdf"), image).ok);
     EXPECT_EQ(GetEntryType(folder.File(u"missing")), EntryType::None);
