@@ -4,7 +4,8 @@
 //
 // The pool is made once per merge: as many threads as the machine has
 // processors, at most kMaxThreads, none for a single input (its unit is
-// built when it is asked for). Threads take the inputs in order.
+// built when it is asked for). Threads start the inputs strictly in input
+// order.
 //
 // Memory in flight is bounded: the units waiting for the combine stage (what
 // they hold) and the inputs being prepared (what they are expected to hold:
