@@ -104,14 +104,6 @@ std::u16string ConfigHome() {
 
 }  // namespace
 
-std::u16string LimitMergeName(std::u16string name) {
-    if (name.size() <= kMaxMergeNameLength) return name;
-    std::size_t cut = kMaxMergeNameLength;
-    if (name[cut - 1] >= 0xD800 && name[cut - 1] <= 0xDBFF) --cut;
-    name.resize(cut);
-    return name;
-}
-
 bool EnsureFolder(const std::u16string& path) {
     if (path.empty()) return false;
     if (GetEntryType(path) == EntryType::Directory) return true;
