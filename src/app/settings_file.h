@@ -4,7 +4,9 @@
 // $XDG_CONFIG_HOME/OrvelData (~/.config/OrvelData when that is not set), is
 // read once at start-up and written once when the window closes. The file is
 // INI text in UTF-8; a path whose name is not valid UTF-8 is stored as its
-// raw bytes, so every path survives the trip.
+// raw bytes, so every path survives the trip. The Windows build keeps it in
+// D:\OrvelData or C:\OrvelData and goes through the profile functions
+// (win32/profile_settings.cpp).
 //
 // No settings problem is ever reported: a missing, unreadable, garbled or
 // absurd file gives the defaults for the affected values, and a file that
