@@ -1,0 +1,31 @@
+#pragma once
+// The sixteen controls of the main window as standard Win32 controls, made
+// from the control table in its order (which, through IsDialogMessageW, is
+// also the Tab order).
+#include <windows.h>
+
+#include <array>
+
+#include "app/control_table.h"
+
+namespace quillet::win32 {
+
+struct ControlStyle {
+    const wchar_t* className;
+    DWORD style;  // besides WS_CHILD | WS_VISIBLE
+    DWORD exStyle;
+};
+
+// The window class and styles of a control of the table.
+ControlStyle StyleOf(const ControlEntry& entry);
+
+struct Controls {
+    std::array<HWND, kControls.size()> all{};  // in table order; null where creation failed
+    HWND Handle(ControlId id) const;
+};
+
+// Creates the controls as children of `window`, each followed by WM_SETFONT
+// with `font` when there is one. A control that cannot be created stays null.
+Controls CreateControls(HWND window, HINSTANCE instance, HFONT font);
+
+}  // namespace quillet::win32
