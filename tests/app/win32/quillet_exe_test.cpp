@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/settings_file.h"
+#include "app/win32/elevation.h"
 #include "filelist/path_helpers.h"
 #include "job/job_fixtures.h"
 #include "platform/files.h"
@@ -43,18 +44,6 @@ struct ExpectedControl {
     DWORD exStyle;
     int buttonType = -1;  // BS_PUSHBUTTON or BS_AUTOCHECKBOX for the buttons
 };
-
-// What a user of an elevated program sees in the status line instead of
-// the start-up texts. Wine runs programs elevated unless told otherwise.
-bool Elevated() {
-    HANDLE token = nullptr;
-    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
-    TOKEN_ELEVATION elevation{};
-    DWORD size = 0;
-    const bool asked = ::GetTokenInformation(token, TokenElevation, &elevation, sizeof elevation, &size) != 0;
-    ::CloseHandle(token);
-    return asked && elevation.TokenIsElevated;
-}
 
 class QuilletExeTest : public ::testing::Test {
 protected:
@@ -144,9 +133,12 @@ TEST_F(QuilletExeTest, RestoredListConvertedAndSettingsSavedOnClose) {
     // A list box shows and hides its scroll bars (and their style bits) as
     // its rows need them.
     const DWORD listStyle = WS_TABSTOP | LBS_EXTENDEDSEL | LBS_NOINTEGRALHEIGHT | LBS_HASSTRINGS;
+    // An elevated program (Wine runs programs elevated) ends its start-up
+    // with the elevation notice in the status line.
     const std::u16string status =
-        Elevated() ? u"注意：本程序以管理员身份运行，Windows 会拦截从资源管理器拖入的文件，请用“添加文件/添加文件夹”按钮。"
-                   : u"已恢复上次的 2 个文件（如不需要，点“清空列表”）";
+        win32::ProcessIsElevated()
+            ? u"注意：本程序以管理员身份运行，Windows 会拦截从资源管理器拖入的文件，请用“添加文件/添加文件夹”按钮。"
+            : u"已恢复上次的 2 个文件（如不需要，点“清空列表”）";
     const std::vector<ExpectedControl> expected = {
         {1002, u"Button", u"添加文件", {10, 12, 98, 40}, tab, 0, push},
         {1003, u"Button", u"添加文件夹", {104, 12, 192, 40}, tab, 0, push},
