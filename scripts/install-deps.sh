@@ -37,6 +37,8 @@ if [ "${1:-}" = windows ]; then
     g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest
     wine wine64
     qpdf poppler-utils xvfb xauth
+    # the icon group of quillet.exe is made from the PNG icons at build time
+    python3
   )
 fi
 

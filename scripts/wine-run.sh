@@ -18,6 +18,10 @@ if [ ! -f "$prefix/system.reg" ]; then
     flock 9
     if [ ! -f "$prefix/system.reg" ]; then
       "$wine" wineboot -i >/dev/null 2>&1 || true
+      # Windows open on a virtual desktop: under Xvfb there is no window
+      # manager, which Wine would wait for whenever a window goes.
+      "$wine" reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1 || true
+      "$wine" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1280x1024 /f >/dev/null 2>&1 || true
       wineserver -w || true
     fi
   ) 9>"$prefix.lock"

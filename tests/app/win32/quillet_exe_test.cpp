@@ -179,7 +179,9 @@ TEST_F(QuilletExeTest, RestoredListConvertedAndSettingsSavedOnClose) {
         const DWORD controlStyle = static_cast<DWORD>(::GetWindowLongW(control, GWL_STYLE));
         EXPECT_EQ(controlStyle & (WS_CHILD | WS_VISIBLE | e.style), WS_CHILD | WS_VISIBLE | e.style);
         EXPECT_EQ(controlStyle & WS_DISABLED, 0u);
-        if (e.buttonType >= 0) EXPECT_EQ(static_cast<int>(controlStyle & BS_TYPEMASK), e.buttonType);
+        if (e.buttonType >= 0) {
+            EXPECT_EQ(static_cast<int>(controlStyle & BS_TYPEMASK), e.buttonType);
+        }
         EXPECT_EQ(static_cast<DWORD>(::GetWindowLongW(control, GWL_EXSTYLE)) & WS_EX_CLIENTEDGE, e.exStyle);
     }
     EXPECT_EQ(Rows(::GetDlgItem(window, 1001)), (std::vector<std::u16string>{first, second}));
