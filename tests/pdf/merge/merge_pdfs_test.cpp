@@ -236,6 +236,19 @@ TEST_F(MergePdfsTest, EachMergeHasItsOwnLog) {
 }
 
 #ifndef _WIN32
+// A file name that is not UTF-8 reaches the file as its own bytes on every
+// thread that looks at it.
+TEST_F(MergePdfsTest, FileNamesThatAreNotUtf8) {
+    std::u16string a = Write(u"a.pdf", SimplePdf(1));
+    std::u16string odd = Write(PathFromNative("\xff\xfe.pdf"), SimplePdf(2));
+    MergeResult result;
+    MergeOptions options;
+    options.threads = 2;
+    ASSERT_EQ(MergePdfs({a, odd}, {}, folder + u"out.pdf", result, NeverCancelled(), options), MergeStatus::Ok);
+    EXPECT_EQ(result.pageCount, 3);
+    EXPECT_TRUE(result.log.empty());
+}
+
 // Large data stay in their input files until the output is written; with
 // more such inputs than the process may keep open, none is lost: later
 // ranges are copied ahead, and threads wait instead of opening more.
