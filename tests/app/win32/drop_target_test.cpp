@@ -120,6 +120,30 @@ TEST_F(WindowTest, AnythingButAFileListIsRefused) {
     EXPECT_EQ(Status(), u"就绪：拖入文件或点击“添加文件”");
 }
 
+// A file list that cannot be fetched, or a window gone before the drop:
+// nothing is posted and the effect is none.
+TEST_F(WindowTest, DropThatCannotBeDelivered) {
+    const std::u16string a = Make(u"a.pdf");
+    win32::MainWindow& main = Open();
+    DropData* data = DropData::Files({a});
+    data->refuseData = true;
+    DWORD effect = DROPEFFECT_COPY;
+    EXPECT_EQ(main.Drops().WindowTarget()->Drop(data, 0, POINTL{}, &effect), S_OK);
+    EXPECT_EQ(effect, DROPEFFECT_NONE);
+    EXPECT_FALSE(QueuedDrop(window).has_value());
+
+    data->refuseData = false;
+    HWND gone = ::CreateWindowExW(0, L"STATIC", L"", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ::DestroyWindow(gone);
+    auto* orphan = new win32::OrvelDropTarget(gone, {});
+    effect = DROPEFFECT_COPY;
+    EXPECT_EQ(orphan->Drop(data, 0, POINTL{}, &effect), S_OK);
+    EXPECT_EQ(effect, DROPEFFECT_NONE);
+    EXPECT_EQ(data->fetched, 1);
+    orphan->Release();
+    data->Release();
+}
+
 TEST_F(WindowTest, DroppedFolderWithoutConvertibleFiles) {
     ASSERT_TRUE(MakeFolder(folder + u"杂项"));
     Make(u"杂项\\x.zip");

@@ -44,6 +44,7 @@ public:
     // A fresh copy each time: the receiver frees it.
     HRESULT STDMETHODCALLTYPE GetData(FORMATETC* format, STGMEDIUM* medium) override {
         if (QueryGetData(format) != S_OK) return DV_E_FORMATETC;
+        if (refuseData) return E_UNEXPECTED;
         HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE, bytes_.size());
         if (!memory) return E_OUTOFMEMORY;
         std::memcpy(::GlobalLock(memory), bytes_.data(), bytes_.size());
@@ -67,7 +68,8 @@ public:
     HRESULT STDMETHODCALLTYPE DUnadvise(DWORD) override { return OLE_E_ADVISENOTSUPPORTED; }
     HRESULT STDMETHODCALLTYPE EnumDAdvise(IEnumSTATDATA**) override { return OLE_E_ADVISENOTSUPPORTED; }
 
-    int fetched = 0;  // GetData calls that handed out the data
+    int fetched = 0;          // GetData calls that handed out the data
+    bool refuseData = false;  // offers the format, but GetData fails
 
 private:
     DropData(CLIPFORMAT format, std::string bytes) : format_(format), bytes_(std::move(bytes)) {}
