@@ -1,8 +1,8 @@
 // quillet.exe as a user meets it, driven from outside its process: found by
-// its title, its sixteen controls checked, convert pressed on the list
-// restored from a settings file written beforehand, the merged file waited
-// for, and the settings written when it closes. Also its resources: the
-// icon group and the manifest.
+// its title, its sixteen controls checked, convert pressed on the list (two
+// PDFs and a PNG) restored from a settings file written beforehand, the
+// merged file waited for, and the settings written when it closes. Also its
+// resources: the icon group and the manifest.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -97,8 +97,10 @@ protected:
 }  // namespace
 
 TEST_F(QuilletExeTest, RestoredListConvertedAndSettingsSavedOnClose) {
-    const std::u16string first = folder + u"第一章.pdf", second = folder + u"第二章.pdf";
+    // A PDF, an image through the image writer, and another PDF.
+    const std::u16string first = folder + u"第一章.pdf", picture = folder + u"插图.png", second = folder + u"第二章.pdf";
     ASSERT_TRUE(WriteNewFile(first, MinimalPdf(2)));
+    ASSERT_TRUE(WriteNewFile(picture, TinyPng()));
     ASSERT_TRUE(WriteNewFile(second, MinimalPdf(1)));
     // A file that starts as UTF-16 stays so under the profile functions,
     // which keeps the Chinese names.
@@ -108,10 +110,11 @@ TEST_F(QuilletExeTest, RestoredListConvertedAndSettingsSavedOnClose) {
     WriteKey(ini, L"Window", L"Top", u"40");
     WriteKey(ini, L"Options", L"MergePdf", u"1");
     WriteKey(ini, L"Options", L"MergeName", u"冒烟测试");
-    WriteKey(ini, L"Files", L"Count", u"3");
+    WriteKey(ini, L"Files", L"Count", u"4");
     WriteKey(ini, L"Files", L"File1", first);
     WriteKey(ini, L"Files", L"File2", folder + u"已删除.pdf");
-    WriteKey(ini, L"Files", L"File3", second);
+    WriteKey(ini, L"Files", L"File3", picture);
+    WriteKey(ini, L"Files", L"File4", second);
 
     HWND window = Start();
     ASSERT_NE(window, nullptr) << "no window titled Orvel PDF工具";
@@ -138,7 +141,7 @@ TEST_F(QuilletExeTest, RestoredListConvertedAndSettingsSavedOnClose) {
     const std::u16string status =
         win32::ProcessIsElevated()
             ? u"注意：本程序以管理员身份运行，Windows 会拦截从资源管理器拖入的文件，请用“添加文件/添加文件夹”按钮。"
-            : u"已恢复上次的 2 个文件（如不需要，点“清空列表”）";
+            : u"已恢复上次的 3 个文件（如不需要，点“清空列表”）";
     const std::vector<ExpectedControl> expected = {
         {1002, u"Button", u"添加文件", {10, 12, 98, 40}, tab, 0, push},
         {1003, u"Button", u"添加文件夹", {104, 12, 192, 40}, tab, 0, push},
@@ -184,7 +187,7 @@ TEST_F(QuilletExeTest, RestoredListConvertedAndSettingsSavedOnClose) {
         }
         EXPECT_EQ(static_cast<DWORD>(::GetWindowLongW(control, GWL_EXSTYLE)) & WS_EX_CLIENTEDGE, e.exStyle);
     }
-    EXPECT_EQ(Rows(::GetDlgItem(window, 1001)), (std::vector<std::u16string>{first, second}));
+    EXPECT_EQ(Rows(::GetDlgItem(window, 1001)), (std::vector<std::u16string>{first, picture, second}));
     EXPECT_EQ(::SendMessageW(::GetDlgItem(window, 1010), BM_GETCHECK, 0, 0), BST_CHECKED);
 
     HWND convert = ::GetDlgItem(window, 1013);
@@ -200,7 +203,7 @@ TEST_F(QuilletExeTest, RestoredListConvertedAndSettingsSavedOnClose) {
     EXPECT_EQ(bytes.rfind("%PDF-1.4", 0), 0u);
     if (HaveProgram("qpdf")) {
         EXPECT_EQ(RunCommand({"qpdf", "--check", ToUtf8(merged)}).exitCode, 0);
-        EXPECT_EQ(RunCommand({"qpdf", "--show-npages", ToUtf8(merged)}).out, "3\n");
+        EXPECT_EQ(RunCommand({"qpdf", "--show-npages", ToUtf8(merged)}).out, "4\n");
     }
     WaitFor([&] { return ::IsWindowEnabled(convert) != 0; }, std::chrono::seconds(10));
     EXPECT_TRUE(::IsWindowEnabled(convert));
@@ -217,10 +220,11 @@ TEST_F(QuilletExeTest, RestoredListConvertedAndSettingsSavedOnClose) {
     EXPECT_EQ(ReadKey(ini, L"Options", L"MergePdf"), u"1");
     EXPECT_EQ(ReadKey(ini, L"Options", L"AlwaysOnTop"), u"0");
     EXPECT_EQ(ReadKey(ini, L"Options", L"MergeName"), u"冒烟测试");
-    EXPECT_EQ(ReadKey(ini, L"Files", L"Count"), u"2");
+    EXPECT_EQ(ReadKey(ini, L"Files", L"Count"), u"3");
     EXPECT_EQ(ReadKey(ini, L"Files", L"File1"), first);
-    EXPECT_EQ(ReadKey(ini, L"Files", L"File2"), second);
-    EXPECT_EQ(ReadKey(ini, L"Files", L"File3"), u"<none>");
+    EXPECT_EQ(ReadKey(ini, L"Files", L"File2"), picture);
+    EXPECT_EQ(ReadKey(ini, L"Files", L"File3"), second);
+    EXPECT_EQ(ReadKey(ini, L"Files", L"File4"), u"<none>");
 }
 
 // Icon group 101 with the nine sizes at 32 bits per pixel, each loadable;
