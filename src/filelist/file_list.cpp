@@ -98,11 +98,9 @@ int FileList::AddPaths(const std::vector<std::u16string>& batch) {
     std::vector<std::u16string> expanded = ExpandBatch(batch);
     SortByFileName(expanded);
 
-    std::unordered_set<std::u16string> listed;
-    for (const std::u16string& entry : entries_) listed.insert(EntryKey(entry));
     int added = 0;
     for (std::u16string& path : expanded) {
-        if (!listed.insert(EntryKey(path)).second) continue;
+        if (!keys_.insert(EntryKey(path)).second) continue;
         entries_.push_back(std::move(path));
         ++added;
     }
@@ -110,8 +108,7 @@ int FileList::AddPaths(const std::vector<std::u16string>& batch) {
 }
 
 bool FileList::AppendRestored(const std::u16string& path) {
-    for (const std::u16string& entry : entries_)
-        if (SameListEntry(entry, path)) return false;
+    if (!keys_.insert(EntryKey(path)).second) return false;
     entries_.push_back(path);
     return true;
 }
@@ -121,8 +118,12 @@ void FileList::RemoveSelected(const std::vector<int>& selectedRows) {
     for (int row : selectedRows)
         if (row >= 0 && static_cast<std::size_t>(row) < entries_.size()) marked[row] = true;
     std::vector<std::u16string> kept;
-    for (std::size_t i = 0; i < entries_.size(); ++i)
-        if (!marked[i]) kept.push_back(std::move(entries_[i]));
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        if (marked[i])
+            keys_.erase(EntryKey(entries_[i]));
+        else
+            kept.push_back(std::move(entries_[i]));
+    }
     entries_ = std::move(kept);
 }
 

@@ -2,6 +2,7 @@
 // The ordered list of input files and the operations that change it. The
 // window shows it row for row; the list itself knows nothing of widgets.
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace quillet {
@@ -38,13 +39,19 @@ public:
     bool AppendRestored(const std::u16string& path);
 
     void RemoveSelected(const std::vector<int>& selectedRows);
-    void Clear() { entries_.clear(); }
+    void Clear() {
+        entries_.clear();
+        keys_.clear();
+    }
 
     // Moves the selected rows; returns the rows to select afterwards.
     std::vector<int> MoveSelected(MoveDirection direction, const std::vector<int>& selectedRows);
 
 private:
     std::vector<std::u16string> entries_;
+    // The entries' comparison keys, so that adding stays linear however long
+    // the list grows and however many batches come one by one.
+    std::unordered_set<std::u16string> keys_;
 };
 
 }  // namespace quillet
