@@ -37,6 +37,12 @@ EntryType GetEntryType(std::u16string_view path) {
     return EntryType::Other;
 }
 
+std::uint64_t RegularFileSize(std::u16string_view path) {
+    struct stat st;
+    if (path.empty() || ::stat(NativePath(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+    return static_cast<std::uint64_t>(st.st_size);
+}
+
 bool PathPresent(std::u16string_view path) {
     if (path.empty()) return false;
     struct stat st;

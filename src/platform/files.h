@@ -21,6 +21,10 @@ enum class EntryType { None, File, Directory, Other };
 // What the file system knows at `path` (symbolic links are followed), or None.
 EntryType GetEntryType(std::u16string_view path);
 
+// The size of the regular file at `path` (symbolic links are followed); 0
+// when there is none. Any path works, one that is no valid text included.
+std::uint64_t RegularFileSize(std::u16string_view path);
+
 // True when anything at all is at `path`, a dangling symbolic link included.
 bool PathPresent(std::u16string_view path);
 

@@ -5,7 +5,6 @@
 #endif
 
 #include <algorithm>
-#include <filesystem>
 #include <system_error>
 
 #include "pdf/merge/input_stage.h"
@@ -50,20 +49,7 @@ namespace {
 // read is held whole, beside the unit growing to about its size and the
 // objects being copied; a mapped file is paged in where it is parsed.
 std::size_t ExpectedWorkingSet(const std::u16string& path) {
-    std::uint64_t size = 0;
-    try {
-#ifdef _WIN32
-        const std::filesystem::path file(path);  // wide already
-#else
-        // The program's own conversion: a name that is not UTF-8 keeps its bytes.
-        const std::filesystem::path file(NativePath(path));
-#endif
-        std::error_code error;
-        size = std::filesystem::file_size(file, error);
-        if (error) return 0;
-    } catch (...) {
-        return 0;  // only an estimate: a size that cannot be had counts as none
-    }
+    const std::uint64_t size = RegularFileSize(path);
     const std::uint64_t expected = size < MappedFile::kMapFromBytes ? 4 * size : 2 * size;
     return expected > SIZE_MAX ? SIZE_MAX : static_cast<std::size_t>(expected);
 }

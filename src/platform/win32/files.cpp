@@ -105,6 +105,17 @@ EntryType GetEntryType(std::u16string_view path) {
     return TypeOf(FollowedAttributes(native, ::GetFileAttributesW(native.c_str())));
 }
 
+std::uint64_t RegularFileSize(std::u16string_view path) {
+    if (path.empty()) return 0;
+    Handle file(::CreateFileW(FileApiPath(path).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!file.Valid() || ::GetFileType(file.h) != FILE_TYPE_DISK || !::GetFileInformationByHandle(file.h, &info) ||
+        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        return 0;
+    return (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+}
+
 bool PathPresent(std::u16string_view path) {
     if (path.empty()) return false;
     return ::GetFileAttributesW(FileApiPath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
