@@ -50,7 +50,8 @@ bool PdfDocument::Open(const std::u16string& path) {
     case MappedFile::Status::Ok:
         break;
     case MappedFile::Status::OpenFailed:
-        error_ = u"无法打开文件";
+        // Why, in brackets after the text ("无法打开文件（不是普通文件）").
+        error_ = WithFileProblem(u"无法打开文件", problem);
         return false;
     case MappedFile::Status::EmptyFile:
         error_ = u"文件大小无效";

@@ -147,7 +147,7 @@ TEST_F(MergePdfsTest, NoUsableInputWritesNothing) {
     EXPECT_TRUE(result.mergedFiles.empty());
     EXPECT_FALSE(PathPresent(output));
     ASSERT_EQ(result.log.size(), 5u);
-    EXPECT_EQ(result.log[0], Line(u"[PdfMerger] 跳过无法解析的文件: %s (%s)\n", {missing, u"无法打开文件"}));
+    EXPECT_EQ(result.log[0], Line(u"[PdfMerger] 跳过无法解析的文件: %s (%s)\n", {missing, u"无法打开文件（无法读取文件：文件不存在）"}));
     EXPECT_EQ(result.log[1], Line(u"[PdfMerger] 跳过无法解析的文件: %s (%s)\n", {empty, u"找不到 startxref"}));
     EXPECT_EQ(result.log[4], Line(u"[PdfMerger] 未找到页面: %s\n", {pageless}));
 }

@@ -42,8 +42,8 @@ TEST(PdfDocumentTest, OpenReportsEachFileProblem) {
         std::u16string error;
     };
     const Case cases[] = {
-        {folder + u"missing.pdf", false, u"无法打开文件"},
-        {folder, false, u"无法打开文件"},
+        {folder + u"missing.pdf", false, u"无法打开文件（无法读取文件：文件不存在）"},
+        {folder, false, u"无法打开文件（不是普通文件）"},
         {empty, false, u"文件大小无效"},
         {good, true, u""},
     };
