@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -90,18 +89,6 @@ std::string StripSlash(std::string path) {
 }
 
 }  // namespace
-
-milliseconds OfficeRequestTimeLimit() {
-    const char* text = ::getenv("QUILLET_OFFICE_TIMEOUT");
-    if (text && *text) {
-        double seconds = 0;
-        const char* end = text + std::strlen(text);
-        auto [ptr, ec] = std::from_chars(text, end, seconds);
-        if (ec == std::errc() && ptr == end && seconds > 0 && seconds <= 1e7)
-            return milliseconds(static_cast<long long>(seconds * 1000 + 0.5));
-    }
-    return seconds(120);
-}
 
 std::unique_ptr<OfficeHelper> OfficeHelper::Start(const OfficeInstallation& installation,
                                                   const std::string& parentFolder,

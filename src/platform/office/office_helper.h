@@ -14,14 +14,11 @@
 #include <string>
 
 #include "platform/cancel_token.h"
+#include "platform/office_time_limit.h"
 #include "platform/office/helper_protocol.h"
 #include "platform/office/office_install.h"
 
 namespace quillet {
-
-// The time limit of one request: QUILLET_OFFICE_TIMEOUT seconds (a positive
-// number), 120 by default.
-std::chrono::milliseconds OfficeRequestTimeLimit();
 
 class OfficeHelper {
 public:

@@ -75,6 +75,24 @@ TEST_F(AutomationConverterTest, EachFailureEndsWithItsTextAndLeavesNoFile) {
     }
 }
 
+// QUILLET_OFFICE_TIMEOUT bounds each conversion as on Linux; a job that is
+// cancelled starts no application.
+TEST_F(AutomationConverterTest, TimeLimitAndCancelRequestEndWithTheirReasons) {
+    ::setenv("QUILLET_OFFICE_TIMEOUT", "6", 1);
+    const ConvertResult hung = Convert(u"a.docx", "hang Open 10");
+    ::unsetenv("QUILLET_OFFICE_TIMEOUT");
+    EXPECT_EQ(hung.errorText, u"Word 导出PDF失败（超时）");
+    EXPECT_FALSE(PathPresent(output_));
+
+    CancelToken cancel;
+    cancel.Cancel();
+    server_.Script("");
+    EXPECT_EQ(ConvertFile(folder_.File(u"a.docx"), output_, cancel).errorText, u"Word 导出PDF失败（已取消）");
+    EXPECT_EQ(ConvertFile(folder_.Write(u"b.pptx", "x"), output_, cancel).errorText,
+              u"PowerPoint 导出PDF失败（已取消）");
+    EXPECT_EQ(server_.Log(), "");
+}
+
 TEST_F(AutomationConverterTest, WithoutTheApplicationsRegisteredTheyAreNotInstalled) {
     server_.Unregister();
     EXPECT_EQ(Convert(u"a.docx", "").errorText, u"未安装 Word");

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/win32/office/call_watch.h"
 #include "platform/win32/office/dispatch_calls.h"
 
 namespace quillet::win32 {
@@ -17,17 +18,6 @@ constexpr LONG kWordPdfFormat = 17;        // wdExportFormatPDF, wdFormatPDF
 constexpr LONG kPowerPointPdfSave = 32;    // ppSaveAsPDF
 constexpr LONG kPowerPointPdfExport = 2;   // ppFixedFormatTypePDF
 
-// CLSIDFromProgID, then CoCreateInstance as a local server for IDispatch.
-AutomationOutcome CreateApplication(const wchar_t* programId, DispatchPtr& application) {
-    CLSID clsid;
-    if (FAILED(::CLSIDFromProgID(programId, &clsid))) return AutomationOutcome::NotInstalled;
-    IDispatch* created = nullptr;
-    HRESULT hr = ::CoCreateInstance(clsid, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch,
-                                    reinterpret_cast<void**>(&created));
-    if (FAILED(hr) || !created) return AutomationOutcome::CannotStart;
-    application.reset(created);
-    return AutomationOutcome::Converted;
-}
 
 // The application runs in a folder of its own, so a relative path would name
 // a file there: paths are handed over absolute.
@@ -47,10 +37,41 @@ void DisableMacros(IDispatch* application) {
     PutDispatchProperty(application, L"AutomationSecurity", forceDisable);  // older suites lack it
 }
 
-void Quit(DispatchPtr application) { InvokeDispatchMethod(application.get(), L"Quit", nullptr, 0); }
+bool Going(const CallWatch& watch) { return watch.Ended() == CallWatch::Ending::None; }
+
+void Quit(DispatchPtr application, const CallWatch& watch) {
+    if (Going(watch)) InvokeDispatchMethod(application.get(), L"Quit", nullptr, 0);
+}
+
+// `failure` unless the watch ended, which then says why.
+AutomationOutcome Outcome(bool converted, const CallWatch& watch,
+                          AutomationOutcome failure = AutomationOutcome::ExportFailed) {
+    if (converted) return AutomationOutcome::Converted;
+    switch (watch.Ended()) {
+        case CallWatch::Ending::TimedOut: return AutomationOutcome::TimedOut;
+        case CallWatch::Ending::Cancelled: return AutomationOutcome::Cancelled;
+        case CallWatch::Ending::None: break;
+    }
+    return failure;
+}
+
+// CLSIDFromProgID, then CoCreateInstance as a local server for IDispatch.
+AutomationOutcome CreateApplication(const wchar_t* programId, const CallWatch& watch, DispatchPtr& application) {
+    if (!Going(watch)) return Outcome(false, watch);  // cancelled before it started
+    CLSID clsid;
+    if (FAILED(::CLSIDFromProgID(programId, &clsid))) return AutomationOutcome::NotInstalled;
+    IDispatch* created = nullptr;
+    HRESULT hr = ::CoCreateInstance(clsid, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch,
+                                    reinterpret_cast<void**>(&created));
+    if (FAILED(hr) || !created) return Outcome(false, watch, AutomationOutcome::CannotStart);
+    application.reset(created);
+    return AutomationOutcome::Converted;
+}
 
 // The output path and a format code, the two arguments of every save or export.
-bool SaveAsPdf(IDispatch* document, const wchar_t* member, std::u16string_view output, LONG format) {
+bool SaveAsPdf(IDispatch* document, const wchar_t* member, std::u16string_view output, LONG format,
+               const CallWatch& watch) {
+    if (!Going(watch)) return false;
     Variant path, code;
     Variant::Bstr(path, output);
     Variant::Int(code, format);
@@ -58,23 +79,25 @@ bool SaveAsPdf(IDispatch* document, const wchar_t* member, std::u16string_view o
     return InvokeDispatchMethod(document, member, arguments, 2);
 }
 
-bool ExportWordDocument(IDispatch* documents, std::u16string_view input, std::u16string_view output) {
+bool ExportWordDocument(IDispatch* documents, std::u16string_view input, std::u16string_view output,
+                        const CallWatch& watch) {
     Variant path;
     Variant::Bstr(path, input);
     const Variant* openArguments[] = {&path};
     DispatchPtr document;
     if (!InvokeDispatchMethod(documents, L"Open", openArguments, 1, &document)) return false;
-    const bool saved = SaveAsPdf(document.get(), L"ExportAsFixedFormat", output, kWordPdfFormat) ||
-                       SaveAsPdf(document.get(), L"SaveAs2", output, kWordPdfFormat) ||
-                       SaveAsPdf(document.get(), L"SaveAs", output, kWordPdfFormat);
+    const bool saved = SaveAsPdf(document.get(), L"ExportAsFixedFormat", output, kWordPdfFormat, watch) ||
+                       SaveAsPdf(document.get(), L"SaveAs2", output, kWordPdfFormat, watch) ||
+                       SaveAsPdf(document.get(), L"SaveAs", output, kWordPdfFormat, watch);
     Variant doNotSave;
     Variant::Int(doNotSave, 0);
     const Variant* closeArguments[] = {&doNotSave};
-    InvokeDispatchMethod(document.get(), L"Close", closeArguments, 1);
+    if (Going(watch)) InvokeDispatchMethod(document.get(), L"Close", closeArguments, 1);
     return saved;
 }
 
-bool ExportPresentation(IDispatch* presentations, std::u16string_view input, std::u16string_view output) {
+bool ExportPresentation(IDispatch* presentations, std::u16string_view input, std::u16string_view output,
+                        const CallWatch& watch) {
     Variant path, readOnly, untitled, withWindow;
     Variant::Bstr(path, input);
     Variant::Bool(readOnly, true);
@@ -83,17 +106,18 @@ bool ExportPresentation(IDispatch* presentations, std::u16string_view input, std
     const Variant* openArguments[] = {&path, &readOnly, &untitled, &withWindow};
     DispatchPtr presentation;
     if (!InvokeDispatchMethod(presentations, L"Open", openArguments, 4, &presentation)) return false;
-    const bool saved = SaveAsPdf(presentation.get(), L"SaveAs", output, kPowerPointPdfSave) ||
-                       SaveAsPdf(presentation.get(), L"ExportAsFixedFormat", output, kPowerPointPdfExport);
-    InvokeDispatchMethod(presentation.get(), L"Close", nullptr, 0);
+    const bool saved = SaveAsPdf(presentation.get(), L"SaveAs", output, kPowerPointPdfSave, watch) ||
+                       SaveAsPdf(presentation.get(), L"ExportAsFixedFormat", output, kPowerPointPdfExport, watch);
+    if (Going(watch)) InvokeDispatchMethod(presentation.get(), L"Close", nullptr, 0);
     return saved;
 }
 
 }  // namespace
 
-AutomationOutcome WordToPdf(std::u16string_view input, std::u16string_view output) {
+AutomationOutcome WordToPdf(std::u16string_view input, std::u16string_view output, const AutomationLimits& limits) {
+    const CallWatch watch(limits.timeLimit, *limits.cancel);
     DispatchPtr word;
-    if (AutomationOutcome created = CreateApplication(L"Word.Application", word);
+    if (AutomationOutcome created = CreateApplication(L"Word.Application", watch, word);
         created != AutomationOutcome::Converted) {
         return created;
     }
@@ -104,24 +128,28 @@ AutomationOutcome WordToPdf(std::u16string_view input, std::u16string_view outpu
     PutDispatchProperty(word.get(), L"DisplayAlerts", noAlerts);
     DisableMacros(word.get());
     bool converted = false;
-    if (DispatchPtr documents = GetDispatchProperty(word.get(), L"Documents"))
-        converted = ExportWordDocument(documents.get(), FullPath(input), FullPath(output));
-    Quit(std::move(word));
-    return converted ? AutomationOutcome::Converted : AutomationOutcome::ExportFailed;
+    if (DispatchPtr documents = GetDispatchProperty(word.get(), L"Documents"); documents && Going(watch))
+        converted = ExportWordDocument(documents.get(), FullPath(input), FullPath(output), watch);
+    Quit(std::move(word), watch);
+    return Outcome(converted, watch);
 }
 
-AutomationOutcome PowerPointToPdf(std::u16string_view input, std::u16string_view output) {
+AutomationOutcome PowerPointToPdf(std::u16string_view input, std::u16string_view output,
+                                  const AutomationLimits& limits) {
+    const CallWatch watch(limits.timeLimit, *limits.cancel);
     DispatchPtr powerPoint;
-    if (AutomationOutcome created = CreateApplication(L"PowerPoint.Application", powerPoint);
+    if (AutomationOutcome created = CreateApplication(L"PowerPoint.Application", watch, powerPoint);
         created != AutomationOutcome::Converted) {
         return created;
     }
     DisableMacros(powerPoint.get());
     bool converted = false;
-    if (DispatchPtr presentations = GetDispatchProperty(powerPoint.get(), L"Presentations"))
-        converted = ExportPresentation(presentations.get(), FullPath(input), FullPath(output));
-    Quit(std::move(powerPoint));
-    return converted ? AutomationOutcome::Converted : AutomationOutcome::ExportFailed;
+    if (DispatchPtr presentations = GetDispatchProperty(powerPoint.get(), L"Presentations");
+        presentations && Going(watch)) {
+        converted = ExportPresentation(presentations.get(), FullPath(input), FullPath(output), watch);
+    }
+    Quit(std::move(powerPoint), watch);
+    return Outcome(converted, watch);
 }
 
 ComApartment::ComApartment() {

@@ -30,5 +30,5 @@ endfunction()
 
 quillet_automation_test(test_office_automation
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/office_automation_test.cpp
-  LIBS quillet_platform_automation quillet_platform
+  LIBS quillet_platform_automation quillet_platform quillet_test_support
   LABELS convert)

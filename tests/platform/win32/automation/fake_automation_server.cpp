@@ -12,12 +12,19 @@
 //   fail NAME            every call of NAME fails
 //   fail NAME CODE       a save or export of NAME with the format code CODE fails
 //   half-write NAME      a save or export of NAME writes part of a file, then fails
+//   hang NAME SECONDS    every call of NAME first sleeps that long (as a hung
+//                        application or an open dialog would keep it)
 // A save or export that succeeds writes a one-page PDF at its path. The server
-// ends when the application object is released, or after a minute.
+// ends when the application object is released, or, whatever state it is in,
+// 5 seconds after the last call it answered (a minute at most in all), so
+// that none outlives its test.
 #include <windows.h>
 #include <oleauto.h>
 
+#include <atomic>
 #include <cstdio>
+#include <thread>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -32,6 +39,8 @@ const CLSID kPowerPointClsid = {0x6b1f3c0e, 0x7d21, 0x4b7a, {0x9a, 0x51, 0x2e, 0
 std::wstring logPath;
 std::set<std::wstring> failing, unknown, halfWriting;
 std::set<std::pair<std::wstring, long>> failingCodes;
+std::map<std::wstring, long> hanging;  // seconds
+std::atomic<ULONGLONG> lastCall{0};
 bool refuseCreate = false;
 DWORD mainThread = 0;
 LONG liveObjects = 0;
@@ -69,6 +78,7 @@ void ReadScript(const std::wstring& path) {
         if (rule == "refuse-create") refuseCreate = true;
         if (rule == "unknown") unknown.insert(wideName);
         if (rule == "half-write") halfWriting.insert(wideName);
+        if (rule == "hang" && words >> code) hanging[wideName] = code;
         if (rule == "fail") {
             if (words >> code)
                 failingCodes.insert({wideName, code});
@@ -173,6 +183,8 @@ public:
             }
         }
         Log(line);
+        if (auto hang = hanging.find(name); hang != hanging.end()) ::Sleep(static_cast<DWORD>(hang->second * 1000));
+        lastCall = ::GetTickCount64();
         if (result) ::VariantInit(result);
         if (failing.count(name)) return DISP_E_EXCEPTION;
         if (name == L"Documents" || name == L"Presentations") return Return(result, name);
@@ -247,12 +259,18 @@ int wmain(int argc, wchar_t** argv) {
                                        REGCLS_SINGLEUSE, &cookie))) {
         return 3;
     }
-    ::SetTimer(nullptr, 0, 60000, nullptr);  // a client that never connects does not keep it
+    // A client that never connects, or one that gave up on a hung call and
+    // never releases what it holds, does not keep the server.
+    const ULONGLONG started = lastCall = ::GetTickCount64();
+    std::thread([started] {
+        for (;;) {
+            ::Sleep(250);
+            const ULONGLONG now = ::GetTickCount64();
+            if (now - lastCall > 5000 || now - started > 60000) ::ExitProcess(0);
+        }
+    }).detach();
     MSG message;
-    while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
-        if (message.message == WM_TIMER) break;
-        ::DispatchMessageW(&message);
-    }
+    while (::GetMessageW(&message, nullptr, 0, 0) > 0) ::DispatchMessageW(&message);
     ::CoRevokeClassObject(cookie);
     ::CoUninitialize();
     return 0;

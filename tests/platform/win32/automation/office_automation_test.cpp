@@ -7,7 +7,11 @@
 
 #include <windows.h>
 
+#include <chrono>
+#include <thread>
+
 #include "fake_server_registration.h"
+#include "win32/under_wine.h"
 #include "platform/files.h"
 #include "platform/utf.h"
 #include "platform/win32/win32_path.h"
@@ -172,6 +176,52 @@ TEST_F(OfficeAutomationTest, EachFailingPowerPointStepEndsTheSequenceAndStillQui
         EXPECT_EQ(Log(), c.log);
         EXPECT_FALSE(OutputWritten());
     }
+}
+
+// A hung application (or one showing a dialog) holds the call in flight
+// until the limit runs out or the job is cancelled; nothing is sent after
+// that, not even Quit. Windows gives the call up at once; Wine 8 only when
+// the server answers (it keeps waiting after the message filter cancels).
+TEST_F(OfficeAutomationTest, AHungCallIsGivenUpAtTheLimitOrOnCancelAndNothingFollows) {
+    using namespace std::chrono_literals;
+    const auto hang = 10s;
+    win32::AutomationLimits fewSeconds;
+    fewSeconds.timeLimit = 6s;  // starting the server under Wine takes about one
+    auto givenUpEarly = [&](std::chrono::steady_clock::time_point start) {
+        return test::UnderWine() || std::chrono::steady_clock::now() - start < hang;
+    };
+    server_.Script("hang Open 10");
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(win32::WordToPdf(input_, output_, fewSeconds), AutomationOutcome::TimedOut);
+    EXPECT_TRUE(givenUpEarly(start));
+    EXPECT_EQ(Log().substr(0, std::string(kWordStart).size() + std::string(kWordOpen).size()),
+              std::string(kWordStart) + kWordOpen);
+    EXPECT_EQ(Log().find("Quit"), std::string::npos);
+
+    server_.Script("hang SaveAs 10");
+    EXPECT_EQ(win32::PowerPointToPdf(input_, output_, fewSeconds), AutomationOutcome::TimedOut);
+    EXPECT_NE(Log().find("Presentation.call SaveAs(\"OUT\", 32)\n"), std::string::npos) << Log();
+    EXPECT_EQ(Log().find("ExportAsFixedFormat"), std::string::npos);
+    EXPECT_EQ(Log().find("Close"), std::string::npos);
+    EXPECT_EQ(Log().find("Quit"), std::string::npos);
+
+    // Cancelled once the export is in flight.
+    CancelToken cancel;
+    win32::AutomationLimits cancellable;
+    cancellable.cancel = &cancel;
+    server_.Script("hang ExportAsFixedFormat 10");
+    std::thread canceller([&] {
+        for (int k = 0; k < 400 && server_.Log().find("ExportAsFixedFormat") == std::string::npos; ++k)
+            std::this_thread::sleep_for(50ms);
+        cancel.Cancel();
+    });
+    start = std::chrono::steady_clock::now();
+    EXPECT_EQ(win32::WordToPdf(input_, output_, cancellable), AutomationOutcome::Cancelled);
+    EXPECT_TRUE(givenUpEarly(start));
+    canceller.join();
+    EXPECT_NE(Log().find("Document.call ExportAsFixedFormat(\"OUT\", 17)\n"), std::string::npos) << Log();
+    EXPECT_EQ(Log().find("SaveAs2"), std::string::npos);
+    EXPECT_EQ(Log().find("Quit"), std::string::npos);
 }
 
 // The application would look for a relative path in its own folder.
