@@ -140,7 +140,7 @@ TEST_F(GdiplusImageToPdfTest, EveryOtherFormatBecomesFlateDataOfItsPixelsOnWhite
 }
 
 TEST_F(GdiplusImageToPdfTest, TiffPagesBecomePagesAtTheirOwnSizeAndOrientation) {
-    std::vector<test::TiffPageSpec> pages = {
+    std::vector<test::TiffPageFixture> pages = {
         {test::Pattern(30, 20), 300, 300, 2, 0, {}, false},
         {test::Pattern(6, 4), 0, 0, 2, 0, {}, true},  // the thumbnail of the first page
         {test::Pattern(40, 10), 200, 100, 2, 6, {}, false},  // turned a quarter clockwise

@@ -335,6 +335,36 @@ std::string MakeGif(int width, int height, const std::vector<std::uint32_t>& pal
     return g;
 }
 
+std::string Bmp24(int width, int height, std::int32_t ppmX, std::int32_t ppmY,
+                  const std::function<std::uint32_t(int x, int y)>& rgbAt) {
+    const int stride = (3 * width + 3) / 4 * 4;
+    std::string b = "BM";
+    AppendU32LE(b, static_cast<std::uint32_t>(54 + stride * height));
+    AppendU32LE(b, 0);
+    AppendU32LE(b, 54);
+    AppendU32LE(b, 40);
+    AppendU32LE(b, static_cast<std::uint32_t>(width));
+    AppendU32LE(b, static_cast<std::uint32_t>(height));
+    AppendU16LE(b, 1);
+    AppendU16LE(b, 24);
+    AppendU32LE(b, 0);
+    AppendU32LE(b, static_cast<std::uint32_t>(stride * height));
+    AppendU32LE(b, static_cast<std::uint32_t>(ppmX));
+    AppendU32LE(b, static_cast<std::uint32_t>(ppmY));
+    AppendU32LE(b, 0);
+    AppendU32LE(b, 0);
+    for (int y = height - 1; y >= 0; --y) {  // bottom-up rows of B, G, R
+        std::string row;
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t p = rgbAt(x, y);
+            row += {static_cast<char>(p), static_cast<char>(p >> 8), static_cast<char>(p >> 16)};
+        }
+        row.resize(static_cast<std::size_t>(stride), '\0');
+        b += row;
+    }
+    return b;
+}
+
 TempFolder::TempFolder() : path_(MakePrivateFolder(TempFolderPath(), u"quillet-image-test-")) {
     if (path_.empty()) throw std::runtime_error("cannot create a temporary folder");
 }

@@ -4,6 +4,7 @@
 // structures, ICC profiles, GIF files, JPEG frame patches, and a temporary
 // folder. Both systems' tests use them.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,6 +62,11 @@ std::string AssemblePng(std::uint32_t width, std::uint32_t height, int bitDepth,
 // palette's colours as 0xRRGGBB.
 std::string MakeGif(int width, int height, const std::vector<std::uint32_t>& palette,
                     const std::vector<std::vector<std::uint8_t>>& frames, int transparentIndex = -1);
+
+// A 24-bit bottom-up BMP with the given pixels per metre; `rgbAt` gives each
+// pixel as 0xRRGGBB (higher bits ignored).
+std::string Bmp24(int width, int height, std::int32_t ppmX, std::int32_t ppmY,
+                  const std::function<std::uint32_t(int x, int y)>& rgbAt);
 
 // A private folder under the temporary folder, removed with everything in it.
 class TempFolder {

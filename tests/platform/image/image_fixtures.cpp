@@ -156,35 +156,7 @@ std::string MakePng(const QImage& image, const std::string* phys) {
 }
 
 std::string MakeBmp(const QImage& image, std::int32_t ppmX, std::int32_t ppmY) {
-    const int w = image.width(), h = image.height();
-    const int stride = (3 * w + 3) / 4 * 4;
-    std::string b = "BM";
-    AppendU32LE(b, static_cast<std::uint32_t>(54 + stride * h));
-    AppendU32LE(b, 0);
-    AppendU32LE(b, 54);
-    AppendU32LE(b, 40);
-    AppendU32LE(b, static_cast<std::uint32_t>(w));
-    AppendU32LE(b, static_cast<std::uint32_t>(h));
-    AppendU16LE(b, 1);
-    AppendU16LE(b, 24);
-    AppendU32LE(b, 0);
-    AppendU32LE(b, static_cast<std::uint32_t>(stride * h));
-    AppendU32LE(b, static_cast<std::uint32_t>(ppmX));
-    AppendU32LE(b, static_cast<std::uint32_t>(ppmY));
-    AppendU32LE(b, 0);
-    AppendU32LE(b, 0);
-    for (int y = h - 1; y >= 0; --y) {  // bottom-up rows of B, G, R
-        std::string row;
-        for (int x = 0; x < w; ++x) {
-            QRgb p = image.pixel(x, y);
-            row.push_back(static_cast<char>(qBlue(p)));
-            row.push_back(static_cast<char>(qGreen(p)));
-            row.push_back(static_cast<char>(qRed(p)));
-        }
-        row.resize(static_cast<std::size_t>(stride), '\0');
-        b += row;
-    }
-    return b;
+    return Bmp24(image.width(), image.height(), ppmX, ppmY, [&image](int x, int y) { return image.pixel(x, y); });
 }
 
 std::string MakeGreyBmp(const QImage& image) {

@@ -25,8 +25,8 @@ std::vector<std::uint8_t> RgbRows(const DecodedImage& image) {
     return rows;
 }
 
-test::TiffPageSpec Page(const Pixels& pixels) {
-    test::TiffPageSpec page;
+test::TiffPageFixture Page(const Pixels& pixels) {
+    test::TiffPageFixture page;
     page.pixels = pixels;
     return page;
 }
@@ -137,7 +137,7 @@ TEST(GdiplusPngWriterTest, WritesRgbAndGreyRowsThatDecodeBackExactly) {
 }
 
 TEST(GdiplusTiffPagesTest, ListsEachPageWithItsOwnValuesAndSkipsThumbnails) {
-    std::vector<test::TiffPageSpec> pages(4);
+    std::vector<test::TiffPageFixture> pages(4);
     pages[0] = {test::Pattern(10, 8), 300, 300, 2, 6, test::DisplayP3Profile(), false};
     pages[1] = {test::Pattern(3, 2), 0, 0, 2, 0, {}, true};  // a thumbnail of the first page
     pages[2] = {test::Pattern(6, 6), 100, 50, 3, 0, {}, false};

@@ -76,41 +76,17 @@ std::string PngFile(const Pixels& pixels, int colourType, std::uint32_t pixelsPe
 }
 
 std::string BmpFile(const Pixels& pixels, std::int32_t pixelsPerMetre) {
-    const int w = pixels.width, h = pixels.height, stride = (3 * w + 3) / 4 * 4;
-    std::string b = "BM";
-    AppendU32LE(b, static_cast<std::uint32_t>(54 + stride * h));
-    AppendU32LE(b, 0);
-    AppendU32LE(b, 54);
-    AppendU32LE(b, 40);
-    AppendU32LE(b, static_cast<std::uint32_t>(w));
-    AppendU32LE(b, static_cast<std::uint32_t>(h));
-    AppendU16LE(b, 1);
-    AppendU16LE(b, 24);
-    AppendU32LE(b, 0);
-    AppendU32LE(b, static_cast<std::uint32_t>(stride * h));
-    AppendU32LE(b, static_cast<std::uint32_t>(pixelsPerMetre));
-    AppendU32LE(b, static_cast<std::uint32_t>(pixelsPerMetre));
-    AppendU32LE(b, 0);
-    AppendU32LE(b, 0);
-    for (int y = h - 1; y >= 0; --y) {
-        std::string row;
-        for (int x = 0; x < w; ++x) {
-            const std::uint32_t c = pixels.At(x, y);
-            row += {static_cast<char>(Channel(c, 0)), static_cast<char>(Channel(c, 8)), static_cast<char>(Channel(c, 16))};
-        }
-        row.resize(static_cast<std::size_t>(stride), '\0');
-        b += row;
-    }
-    return b;
+    return Bmp24(pixels.width, pixels.height, pixelsPerMetre, pixelsPerMetre,
+                 [&pixels](int x, int y) { return pixels.At(x, y); });
 }
 
 // Each directory: its entries, then its values (resolutions, the profile),
 // then its strip; the next directory follows.
-std::string TiffFile(const std::vector<TiffPageSpec>& pages) {
+std::string TiffFile(const std::vector<TiffPageFixture>& pages) {
     std::string t("II*\0", 4);
     AppendU32LE(t, 8);
     for (std::size_t k = 0; k < pages.size(); ++k) {
-        const TiffPageSpec& page = pages[k];
+        const TiffPageFixture& page = pages[k];
         struct Entry {
             std::uint32_t tag, type, count, value;
         };

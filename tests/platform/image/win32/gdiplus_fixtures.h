@@ -29,7 +29,7 @@ std::string PngFile(const Pixels& pixels, int colourType, std::uint32_t pixelsPe
 // A 24-bit bottom-up BMP.
 std::string BmpFile(const Pixels& pixels, std::int32_t pixelsPerMetre);
 
-struct TiffPageSpec {
+struct TiffPageFixture {
     Pixels pixels;
     double xRes = 0;          // 0 leaves the resolution tags out
     double yRes = 0;
@@ -39,7 +39,7 @@ struct TiffPageSpec {
     bool reducedResolution = false;
 };
 // An uncompressed little-endian RGB TIFF, one directory per page.
-std::string TiffFile(const std::vector<TiffPageSpec>& pages);
+std::string TiffFile(const std::vector<TiffPageFixture>& pages);
 
 // The pixels encoded by GDI+'s encoder for `mime` ("image/jpeg", ...).
 std::string EncodeWithGdiplus(const Pixels& pixels, const wchar_t* mime);
