@@ -4,7 +4,7 @@
 
 namespace quillet {
 
-void SerializeNumber(std::string& out, double value) { AppendNumber(out, value, 5, TrailingZeros::Drop); }
+void SerializeNumber(std::string& out, double value) { AppendExactNumber(out, value); }
 
 namespace {
 

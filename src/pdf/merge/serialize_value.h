@@ -13,8 +13,9 @@ namespace quillet {
 void SerializeValue(std::string& out, const PdfObject& value);
 
 // The merger's numbers: integral values of magnitude below 1e15 as integers,
-// everything else with five decimals, trailing zeros (and a bare full stop)
-// removed. Values that are not finite are written as 0.
+// everything else in the shortest fixed notation that reads back as the same
+// double, so that a copied value keeps its exact value. Values that are not
+// finite are written as 0.
 void SerializeNumber(std::string& out, double value);
 
 }  // namespace quillet

@@ -11,21 +11,35 @@ void AppendInteger(std::string& out, std::int64_t value) {
     out.append(buffer, result.ptr);
 }
 
-void AppendNumber(std::string& out, double value, int decimals, TrailingZeros zeros) {
+namespace {
+
+// Writes a value that is not finite as 0 and an integral one of magnitude
+// below 10^15 as an integer; false when neither applies.
+bool AppendSimpleNumber(std::string& out, double value) {
     if (!std::isfinite(value)) {
         out.push_back('0');
-        return;
+        return true;
     }
     if (value > -1e15 && value < 1e15) {
         auto integral = static_cast<std::int64_t>(value);
         if (static_cast<double>(integral) == value) {
             AppendInteger(out, integral);
-            return;
+            return true;
         }
     }
-    // Fixed notation as "%.Nf" gives it in the C locale. The largest finite
-    // double has 309 integer digits.
-    char buffer[400];
+    return false;
+}
+
+// Room for any double in fixed notation: 309 integer digits for the largest,
+// 323 zeros after the full stop and 17 digits for the smallest.
+constexpr std::size_t kFixedRoom = 400;
+
+}  // namespace
+
+void AppendNumber(std::string& out, double value, int decimals, TrailingZeros zeros) {
+    if (AppendSimpleNumber(out, value)) return;
+    // Fixed notation as "%.Nf" gives it in the C locale.
+    char buffer[kFixedRoom];
     auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
     std::string_view text(buffer, static_cast<std::size_t>(result.ptr - buffer));
     if (zeros == TrailingZeros::Drop && text.find('.') != std::string_view::npos) {
@@ -33,6 +47,13 @@ void AppendNumber(std::string& out, double value, int decimals, TrailingZeros ze
         if (!text.empty() && text.back() == '.') text.remove_suffix(1);
     }
     out.append(text);
+}
+
+void AppendExactNumber(std::string& out, double value) {
+    if (AppendSimpleNumber(out, value)) return;
+    char buffer[kFixedRoom];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    out.append(buffer, result.ptr);
 }
 
 void AppendHexString(std::string& out, std::string_view bytes) {

@@ -28,6 +28,11 @@ enum class TrailingZeros { Keep, Drop };
 // value that is not finite is written as 0.
 void AppendNumber(std::string& out, double value, int decimals, TrailingZeros zeros);
 
+// A number exactly: an integral value of magnitude below 10^15 as an
+// integer, any other finite value in the shortest fixed notation that reads
+// back as the same double. A value that is not finite is written as 0.
+void AppendExactNumber(std::string& out, double value);
+
 // "<" + two upper-case hexadecimal digits per byte + ">".
 void AppendHexString(std::string& out, std::string_view bytes);
 

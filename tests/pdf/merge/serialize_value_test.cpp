@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <string>
 
 namespace quillet {
@@ -60,19 +63,22 @@ std::string PrintfFixed(double value) {
 TEST(SerializeNumber, FormsOfIntegersAndReals) {
     const struct {
         double value;
-        const char* text;
+        std::string text;
     } cases[] = {
         {0.5, "0.5"},
-        {1.0 / 3.0, "0.33333"},
+        {1.0 / 3.0, "0.3333333333333333"},
         {2.125, "2.125"},
         {612, "612"},
         {-3, "-3"},
         {-0.0, "0"},
-        {0.1 + 0.2, "0.3"},
+        {0.1 + 0.2, "0.30000000000000004"},
+        {0.3, "0.3"},
         {100.0, "100"},
-        {1e-6, "0"},
-        {-1e-6, "-0"},
-        {123.456789, "123.45679"},
+        {1e-6, "0.000001"},
+        {-1e-6, "-0.000001"},
+        {0.001845, "0.001845"},  // a form's /Matrix that five decimals turned into 0.00185
+        {123.456789, "123.456789"},
+        {5e-324, "0." + std::string(323, '0') + "5"},
         {999999999999999.0, "999999999999999"},
         {-999999999999999.0, "-999999999999999"},
         {1e15, "1000000000000000"},
@@ -93,6 +99,30 @@ TEST(SerializeNumber, HugeValuesKeepEveryDigitWithoutExponent) {
         EXPECT_EQ(text.find_first_of("eE"), std::string::npos) << text;
     }
     EXPECT_EQ(NumberText(1e300).size(), 301u);
+}
+
+// Whatever the double, the text has no exponent and reads back as that very
+// double, and no shorter fixed text would.
+TEST(SerializeNumber, RealsReadBackExactly) {
+    std::mt19937_64 random(6171);
+    for (int i = 0; i < 20000; ++i) {
+        double value;
+        const std::uint64_t bits = random();
+        std::memcpy(&value, &bits, sizeof value);
+        if (!std::isfinite(value)) continue;
+        const std::string text = NumberText(value);
+        ASSERT_EQ(text.find_first_of("eE"), std::string::npos) << text;
+        double back = 0;
+        auto result = std::from_chars(text.data(), text.data() + text.size(), back);
+        ASSERT_TRUE(result.ec == std::errc() && result.ptr == text.data() + text.size()) << text;
+        ASSERT_EQ(back, value == 0 ? 0.0 : value) << text;
+        const std::size_t dot = text.find('.');
+        if (dot == std::string::npos || text.size() - dot <= 2) continue;
+        // One digit fewer no longer reads back.
+        const std::string shorter = text.substr(0, text.size() - 1);
+        std::from_chars(shorter.data(), shorter.data() + shorter.size(), back);
+        ASSERT_NE(back, value) << text;
+    }
 }
 
 TEST(SerializeNumber, IgnoresTheProcessLocale) {
