@@ -78,8 +78,8 @@ TEST_F(AutomationConverterTest, EachFailureEndsWithItsTextAndLeavesNoFile) {
 // QUILLET_OFFICE_TIMEOUT bounds each conversion as on Linux; a job that is
 // cancelled starts no application.
 TEST_F(AutomationConverterTest, TimeLimitAndCancelRequestEndWithTheirReasons) {
-    ::setenv("QUILLET_OFFICE_TIMEOUT", "6", 1);
-    const ConvertResult hung = Convert(u"a.docx", "hang Open 10");
+    ::setenv("QUILLET_OFFICE_TIMEOUT", "5", 1);
+    const ConvertResult hung = Convert(u"a.docx", "hang Open 8");
     ::unsetenv("QUILLET_OFFICE_TIMEOUT");
     EXPECT_EQ(hung.errorText, u"Word 导出PDF失败（超时）");
     EXPECT_FALSE(PathPresent(output_));

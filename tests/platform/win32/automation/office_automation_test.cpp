@@ -184,13 +184,13 @@ TEST_F(OfficeAutomationTest, EachFailingPowerPointStepEndsTheSequenceAndStillQui
 // the server answers (it keeps waiting after the message filter cancels).
 TEST_F(OfficeAutomationTest, AHungCallIsGivenUpAtTheLimitOrOnCancelAndNothingFollows) {
     using namespace std::chrono_literals;
-    const auto hang = 10s;
+    const auto hang = 8s;
     win32::AutomationLimits fewSeconds;
-    fewSeconds.timeLimit = 6s;  // starting the server under Wine takes about one
+    fewSeconds.timeLimit = 5s;  // starting the server under Wine takes about one
     auto givenUpEarly = [&](std::chrono::steady_clock::time_point start) {
         return test::UnderWine() || std::chrono::steady_clock::now() - start < hang;
     };
-    server_.Script("hang Open 10");
+    server_.Script("hang Open 8");
     auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(win32::WordToPdf(input_, output_, fewSeconds), AutomationOutcome::TimedOut);
     EXPECT_TRUE(givenUpEarly(start));
@@ -198,7 +198,7 @@ TEST_F(OfficeAutomationTest, AHungCallIsGivenUpAtTheLimitOrOnCancelAndNothingFol
               std::string(kWordStart) + kWordOpen);
     EXPECT_EQ(Log().find("Quit"), std::string::npos);
 
-    server_.Script("hang SaveAs 10");
+    server_.Script("hang SaveAs 8");
     EXPECT_EQ(win32::PowerPointToPdf(input_, output_, fewSeconds), AutomationOutcome::TimedOut);
     EXPECT_NE(Log().find("Presentation.call SaveAs(\"OUT\", 32)\n"), std::string::npos) << Log();
     EXPECT_EQ(Log().find("ExportAsFixedFormat"), std::string::npos);
@@ -209,7 +209,7 @@ TEST_F(OfficeAutomationTest, AHungCallIsGivenUpAtTheLimitOrOnCancelAndNothingFol
     CancelToken cancel;
     win32::AutomationLimits cancellable;
     cancellable.cancel = &cancel;
-    server_.Script("hang ExportAsFixedFormat 10");
+    server_.Script("hang ExportAsFixedFormat 8");
     std::thread canceller([&] {
         for (int k = 0; k < 400 && server_.Log().find("ExportAsFixedFormat") == std::string::npos; ++k)
             std::this_thread::sleep_for(50ms);
