@@ -11,7 +11,20 @@ namespace {
 
 constexpr std::string_view kEndstream = "endstream";
 
+// A declared length is trusted when "endstream" (or, when that keyword is
+// missing, "endobj") follows the data after at most this much white space.
+constexpr std::uint64_t kWhitespaceBeforeEndstream = 64;
+
+bool IsSpaceOrTab(char c) { return c == ' ' || c == '\t'; }
+
 }  // namespace
+
+bool PdfDocument::EndsAtKeyword(std::uint64_t at) const {
+    std::uint64_t limit = at + kWhitespaceBeforeEndstream;
+    while (at < bytes_.size() && at < limit && IsPdfWhitespace(static_cast<unsigned char>(bytes_[at]))) ++at;
+    const std::string_view rest = bytes_.substr(at < bytes_.size() ? at : bytes_.size());
+    return rest.starts_with(kEndstream) || rest.starts_with("endobj");
+}
 
 // First "endstream" at or after `from`. The answer of the previous search is
 // reused when it still holds, so scanning many broken streams stays linear.
@@ -44,7 +57,9 @@ bool PdfDocument::ReadObjectAt(std::int64_t offset, PdfObject& object) {
     if (!lexer.LookingAt("obj")) return false;
     lexer.pos += 3;
     PdfObject value;
-    if (!lexer.ReadObject(value)) return false;
+    const bool read = lexer.ReadObject(value);
+    readDamage_ += lexer.damage;
+    if (!read) return false;
     if (value.kind != PdfObjectKind::Dictionary) {
         object = std::move(value);
         return true;
@@ -55,6 +70,11 @@ bool PdfDocument::ReadObjectAt(std::int64_t offset, PdfObject& object) {
         return true;
     }
     lexer.pos += 6;
+    // Some writers put spaces or tabs between "stream" and its line end;
+    // they are not data.
+    std::uint64_t padding = lexer.pos;
+    while (padding < lexer.size && IsSpaceOrTab(lexer.data[padding])) ++padding;
+    if (padding < lexer.size && (lexer.data[padding] == '\r' || lexer.data[padding] == '\n')) lexer.pos = padding;
     if (lexer.pos < lexer.size && lexer.data[lexer.pos] == '\r') ++lexer.pos;
     if (lexer.pos < lexer.size && lexer.data[lexer.pos] == '\n') ++lexer.pos;
     const std::uint64_t start = base + lexer.pos;
@@ -74,10 +94,19 @@ bool PdfDocument::ReadObjectAt(std::int64_t offset, PdfObject& object) {
         }
     }
     std::uint64_t end = 0;
+    std::uint64_t keyword = 0;
     if (haveLength && length >= 0 && static_cast<std::uint64_t>(length) <= bytes_.size() - start) {
         end = start + static_cast<std::uint64_t>(length);
+        // A length that does not end at "endstream" is wrong (too short, 0,
+        // or running past the keyword into what follows, as editors leave
+        // it): the data run to the keyword instead. With no keyword after
+        // the data at all, the declared length is all there is.
+        if (!EndsAtKeyword(end) && FindEndstream(start, keyword)) {
+            end = keyword;
+            while (end > start && (bytes_[end - 1] == '\r' || bytes_[end - 1] == '\n')) --end;
+            ++readDamage_.recoveredLengths;
+        }
     } else {
-        std::uint64_t keyword = 0;
         if (!FindEndstream(start, keyword)) return false;
         end = keyword;
         while (end > start && (bytes_[end - 1] == '\r' || bytes_[end - 1] == '\n')) --end;

@@ -145,6 +145,7 @@ void PdfDocument::ResolveInObjectStream(std::int32_t objectNumber, const XrefEnt
     const auto at = static_cast<std::uint64_t>(first + offset);
     PdfLexer lexer(decoded.data.data() + at, decoded.data.size() - at);
     if (!lexer.ReadObject(result)) result = PdfObject();
+    readDamage_ += lexer.damage;
     parsedBytes_ += lexer.pos;
     return;
 }

@@ -33,6 +33,11 @@ void PdfDocument::Reset() {
     decodedBytes_ = 0;
     inflationCount_ = 0;
     parsedBytes_ = 0;
+    headerOffset_ = 0;
+    rebuildReason_.clear();
+    encryptionSeen_ = false;
+    readDamage_ = {};
+    damageNotes_ = 0;
     resolving_.clear();
     endstreamFrom_ = UINT64_MAX;
     endstreamAt_ = 0;
@@ -40,6 +45,7 @@ void PdfDocument::Reset() {
 
 bool PdfDocument::Open(const std::u16string& path) {
     Reset();
+    path_ = path;
     file_.reset();
     ownedBytes_.clear();
     bytes_ = {};
@@ -67,6 +73,7 @@ bool PdfDocument::Open(const std::u16string& path) {
 
 bool PdfDocument::OpenBytes(std::string fileBytes) {
     Reset();
+    path_.clear();
     file_.reset();
     ownedBytes_ = std::move(fileBytes);
     bytes_ = ownedBytes_;
@@ -142,32 +149,103 @@ bool PdfDocument::FindStartXref(std::int64_t& offset) const {
     }
 }
 
+namespace {
+
+// Where "%PDF-" starts within the first kHeaderSearchBytes bytes: files
+// carry mail headers, a byte-order mark or a few stray bytes before it.
+std::size_t FindHeader(std::string_view file) {
+    const std::string_view head = file.substr(0, kHeaderSearchBytes);
+    return head.find("%PDF-");
+}
+
+}  // namespace
+
 bool PdfDocument::OpenHeld() {
-    if (bytes_.size() < 8 || bytes_.compare(0, 5, "%PDF-") != 0) {
+    const std::size_t header = FindHeader(bytes_);
+    if (header == std::string_view::npos || bytes_.size() - header < 8) {
         error_ = u"不是PDF文件";
         return false;
     }
+    headerOffset_ = header;
+    if (header > 0) NoteDamage(u"[dbg] 文件头 %%PDF- 在偏移 %lld\n", {static_cast<std::int64_t>(header)});
+    switch (ReadXref()) {
+    case XrefRead::Read:
+        return true;
+    case XrefRead::Encrypted:
+        return false;
+    case XrefRead::Damaged:
+        break;
+    }
+    // The cross-reference data do not read: rebuild from the objects found
+    // in the file, as other readers do. The reason stays when that fails too.
+    const std::u16string reason = error_;
+    if (!RebuildDamaged()) return false;
+    if (encryptionSeen_ || FindEntry(trailer_, "Encrypt")) {
+        xref_.clear();
+        objectCache_.clear();
+        objectStreamCache_.clear();
+        error_ = u"加密PDF不支持";
+        return false;
+    }
+    error_.clear();
+    rebuildReason_ = reason;
+    log_->LogNote(u"[PdfReader] 已扫描重建损坏的文件: %s (%s)\n", {path_, reason});
+    return true;
+}
+
+PdfDocument::XrefRead PdfDocument::ReadXref() {
     std::int64_t start = 0;
     if (!FindStartXref(start) || start < 0 || static_cast<std::uint64_t>(start) >= bytes_.size()) {
         error_ = u"找不到 startxref";
-        return false;
+        return XrefRead::Damaged;
     }
     std::map<std::int32_t, XrefEntry> entries;
-    bool parsed = ParseXrefSection(start, entries, 0);
+    bool parsed = ParseXrefChain(start, entries);
     // Objects resolved while the chain was read (stream lengths given by
     // reference) saw no entries yet; their results must not outlive Open.
     objectCache_.clear();
     objectStreamCache_.clear();
     if (!parsed) {
         error_ = u"xref 解析失败";
-        return false;
+        return XrefRead::Damaged;
     }
     if (FindEntry(trailer_, "Encrypt")) {
         error_ = u"加密PDF不支持";
-        return false;
+        return XrefRead::Encrypted;
     }
     xref_ = std::move(entries);
-    return true;
+    return XrefRead::Read;
+}
+
+void PdfDocument::NoteDamage(std::u16string_view format, std::initializer_list<FormatArg> args) {
+    if (!log_->Debug() || damageNotes_ > kMaxDamageNotes) return;
+    if (damageNotes_++ == kMaxDamageNotes) {
+        log_->LogDebug(u"[dbg] 更多容错读取不再列出\n");
+        return;
+    }
+    log_->LogDebug(format, args);
+}
+
+void PdfDocument::NoteObjectDamage(std::int32_t objectNumber, const ParseDamage& damage) {
+    NoteDamage(u"[dbg] 对象%d 容错读取: 丢弃无值的键%lld 补全未闭合%lld 过深嵌套%lld 修正流长度%lld\n",
+               {objectNumber, damage.droppedKeys, damage.closedContainers, damage.deepValues,
+                damage.recoveredLengths});
+}
+
+bool PdfDocument::ObjectHeaderAt(std::int64_t offset, std::int32_t objectNumber) const {
+    if (offset < 0 || static_cast<std::uint64_t>(offset) >= bytes_.size()) return false;
+    PdfLexer lexer(bytes_.data() + offset, bytes_.size() - static_cast<std::uint64_t>(offset));
+    double number = 0.0;
+    double generation = 0.0;
+    if (!lexer.ReadNumber(number) || !lexer.ReadNumber(generation)) return false;
+    lexer.SkipWhitespace();
+    return lexer.LookingAt("obj") && ToInt32(number) == objectNumber;
+}
+
+std::int64_t PdfDocument::ObjectOffset(std::int32_t objectNumber, std::int64_t offset) const {
+    if (headerOffset_ == 0 || ObjectHeaderAt(offset, objectNumber)) return offset;
+    const std::int64_t shifted = offset + static_cast<std::int64_t>(headerOffset_);
+    return ObjectHeaderAt(shifted, objectNumber) ? shifted : offset;
 }
 
 bool PdfDocument::ParseBudgetLeft() const {
@@ -204,17 +282,22 @@ const PdfObject& PdfDocument::ResolveObjectRef(std::int32_t objectNumber) {
         return NullObject();
 
     resolving_.push_back(objectNumber);
+    const ParseDamage outer = readDamage_;
+    readDamage_ = {};
     PdfObject result;
     auto entry = xref_.find(objectNumber);
     if (entry != xref_.end()) {
         const XrefEntry where = entry->second;
         if (where.kind == XrefKind::InFile) {
-            if (!ReadObjectAt(where.offset, result)) result = PdfObject();
+            if (!ReadObjectAt(ObjectOffset(objectNumber, where.offset), result)) result = PdfObject();
         } else {
             ResolveInObjectStream(objectNumber, where, result);
         }
     }
+    const ParseDamage own = readDamage_;
+    readDamage_ = outer;
     resolving_.pop_back();
+    if (own.Any()) NoteObjectDamage(objectNumber, own);
     return objectCache_.insert_or_assign(objectNumber, std::move(result)).first->second;
 }
 

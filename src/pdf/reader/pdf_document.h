@@ -14,10 +14,13 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "pdf/reader/merge_log.h"
+#include "pdf/reader/pdf_lexer.h"
 #include "pdf/reader/pdf_object.h"
+#include "pdf/reader/reader_limits.h"
 #include "platform/mapped_file.h"
 
 namespace quillet {
@@ -74,29 +77,6 @@ struct DecodedObjectStream {
     bool headerFailed = false;  // a pair failed to read after offsets.size() pairs
 };
 
-// Every document may inflate at most this many bytes in all; past it an
-// inflation fails as if the data were corrupt, so a small hostile file cannot
-// exhaust memory.
-inline constexpr std::uint64_t kDecodeBudgetBytes = 1ull << 30;
-
-// Object syntax read per document (indirect objects, objects inside object
-// streams, stream data) is limited to this many bytes plus 16 times the file
-// and decoded sizes; past it reads fail as if the object were unreadable.
-// Honest files read each byte a few times at most (objects released from the
-// cache and read again count again); overlapping objects of a hostile file
-// (thousands of headers inside one unterminated string) would otherwise cost
-// quadratic time and memory.
-inline constexpr std::uint64_t kParseBudgetBaseBytes = 64ull << 20;
-
-// At most this many cross-reference entries per document, rows per
-// cross-reference stream and header pairs per object stream: the largest
-// number of indirect objects a PDF file may hold, plus one.
-inline constexpr std::int64_t kMaxObjectCount = 1 << 23;
-
-// Object resolutions nest (a stream's Length, an object stream's container, a
-// DecodeParms reference); deeper nesting than this resolves to Null.
-inline constexpr int kMaxResolveNesting = 32;
-
 // One (first object number, count) pair of a cross-reference stream's Index.
 struct XrefSubsection {
     std::int32_t first = 0;
@@ -120,12 +100,21 @@ public:
     PdfDocument(const PdfDocument&) = delete;
     PdfDocument& operator=(const PdfDocument&) = delete;
 
-    // Maps and opens the file; on failure Error() holds the reason.
+    // Maps and opens the file; on failure Error() holds the reason. A file
+    // whose cross-reference data cannot be read (neither encrypted nor "not a
+    // PDF") is rebuilt from the objects found in it, and the log says so.
     bool Open(const std::u16string& path);
     // Opens bytes already in memory (the same checks from the header on).
     bool OpenBytes(std::string fileBytes);
     // The reason of the last failed Open; empty otherwise.
     const std::u16string& Error() const { return error_; }
+    // Whether the last Open rebuilt the document by scanning, because its
+    // cross-reference data could not be read, and why they could not (the
+    // text Open would have failed with).
+    bool Rebuilt() const { return !rebuildReason_.empty(); }
+    const std::u16string& RebuildReason() const { return rebuildReason_; }
+    // Where "%PDF-" starts (0 unless junk comes before it).
+    std::uint64_t HeaderOffset() const { return headerOffset_; }
 
     // Reads the indirect object whose header starts at `offset`.
     bool ReadObjectAt(std::int64_t offset, PdfObject& object);
@@ -192,11 +181,21 @@ private:
     // Lets the reader's tests set up states that no file produces.
     friend struct PdfDocumentInternals;
 
+    enum class XrefRead { Read, Damaged, Encrypted };
+
     void Reset();
     // Opens the bytes held (bytes_), from the header check on.
     bool OpenHeld();
+    // Reads the cross-reference chain from "startxref"; sets error_ unless Read.
+    XrefRead ReadXref();
     bool FindStartXref(std::int64_t& offset) const;
-    bool ParseXrefSection(std::int64_t offset, std::map<std::int32_t, XrefEntry>& map, int depth);
+    bool SectionStart(std::int64_t offset, std::uint64_t& at) const;
+    bool ReadSection(std::uint64_t at, std::map<std::int32_t, XrefEntry>& section, PdfObject& sectionTrailer);
+    bool ReadSectionNamed(std::int64_t offset, std::map<std::int32_t, XrefEntry>& section,
+                          PdfObject& sectionTrailer, std::unordered_set<std::uint64_t>& visited, bool& seen);
+    bool ParseXrefChain(std::int64_t offset, std::map<std::int32_t, XrefEntry>& map);
+    void AddHybridStream(const PdfObject& sectionTrailer, std::map<std::int32_t, XrefEntry>& section,
+                         std::unordered_set<std::uint64_t>& visited);
     bool ReadXrefTable(std::int64_t offset, std::map<std::int32_t, XrefEntry>& map,
                        PdfObject& sectionTrailer);
     bool ReadXrefStream(std::int64_t offset, std::map<std::int32_t, XrefEntry>& map,
@@ -204,15 +203,29 @@ private:
     std::string DecodeXrefStream(const PdfObject& stream, std::int64_t w0, std::int64_t w1,
                                  std::int64_t w2, const std::vector<XrefSubsection>& subsections);
     bool FindEndstream(std::uint64_t from, std::uint64_t& found);
+    bool EndsAtKeyword(std::uint64_t at) const;
+    // The offset an in-file entry names, shifted by the header's position
+    // when the object is not at the offset as written but is there.
+    std::int64_t ObjectOffset(std::int32_t objectNumber, std::int64_t offset) const;
+    bool ObjectHeaderAt(std::int64_t offset, std::int32_t objectNumber) const;
     void ResolveInObjectStream(std::int32_t objectNumber, const XrefEntry& entry, PdfObject& result);
     DecodedObjectStream& DecodedStreamFor(std::int32_t containerNumber, const PdfObject& container);
     const PdfObject* DecodeParmsDictionary(const PdfObject& stream);
     bool ScanObjectHeaders(std::map<std::int32_t, XrefEntry>& map);
     void AddObjectStreamEntries();
+    // The rebuild of a file whose cross-reference data do not read: every
+    // object's newest definition, and the newest trailer (see rebuild_damaged.cpp).
+    bool RebuildDamaged();
+
+    // Tolerated damage goes to the log as debug lines, at most
+    // kMaxDamageNotes of them per document.
+    void NoteDamage(std::u16string_view format, std::initializer_list<FormatArg> args);
+    void NoteObjectDamage(std::int32_t objectNumber, const ParseDamage& damage);
 
     MergeLog quietLog_;
     MergeLog* log_ = &quietLog_;
 
+    std::u16string path_;               // as given to Open, for the log
     std::unique_ptr<MappedFile> file_;  // the file Open mapped
     std::string ownedBytes_;            // the bytes given to OpenBytes
     std::string_view bytes_;            // one of the two
@@ -222,6 +235,11 @@ private:
     std::map<std::int32_t, DecodedObjectStream> objectStreamCache_;
     PdfObject trailer_;
     std::u16string error_;
+    std::uint64_t headerOffset_ = 0;
+    std::u16string rebuildReason_;
+    bool encryptionSeen_ = false;  // the rebuild met an encryption dictionary
+    ParseDamage readDamage_;       // tolerated by the object being read
+    int damageNotes_ = 0;
 
     std::uint64_t decodedBytes_ = 0;    // against kDecodeBudgetBytes
     std::uint64_t inflationCount_ = 0;

@@ -184,13 +184,57 @@ bool PdfLexer::ReadDictionary(PdfObject& dict) { return ReadDictionaryAt(dict, 0
 
 bool PdfLexer::ReadObject(PdfObject& object) { return ReadObjectAt(object, 0); }
 
+bool PdfLexer::AtObjectEnd() const {
+    if (LookingAt("endobj")) return true;
+    // digits, white space, digits, white space, "obj"
+    std::uint64_t at = pos;
+    for (int part = 0; part < 2; ++part) {
+        const std::uint64_t digits = at;
+        while (at < size && IsDigit(static_cast<unsigned char>(data[at]))) ++at;
+        if (at == digits) return false;
+        const std::uint64_t space = at;
+        while (at < size && IsPdfWhitespace(static_cast<unsigned char>(data[at]))) ++at;
+        if (at == space) return false;
+    }
+    return size - at >= 3 && std::memcmp(data + at, "obj", 3) == 0;
+}
+
+bool PdfLexer::SkipContainer() {
+    std::uint64_t level = 0;
+    std::string scratch;
+    while (pos < size) {
+        const char c = data[pos];
+        if (c == '(') {
+            ReadLiteralString(scratch);
+        } else if (c == '%') {
+            SkipWhitespace();
+        } else if (c == '<' && pos + 1 < size && data[pos + 1] == '<') {
+            ++level;
+            pos += 2;
+        } else if (c == '<') {
+            ReadHexString(scratch);
+        } else if (c == '[') {
+            ++level;
+            ++pos;
+        } else if (c == ']' || (c == '>' && pos + 1 < size && data[pos + 1] == '>')) {
+            pos += c == ']' ? 1 : 2;
+            if (--level == 0) return true;
+        } else if (c == 'e' && LookingAt("endobj")) {
+            return false;
+        } else {
+            ++pos;
+        }
+    }
+    return false;
+}
+
 // `depth` counts the arrays and dictionaries already open around the value.
 bool PdfLexer::ReadDictionaryAt(PdfObject& dict, int depth) {
     SkipWhitespace();
     if (!LookingAt("<<")) return false;
-    if (depth >= kMaxNestingDepth) return false;
-    pos += 2;
     ClearObject(dict);
+    if (depth >= kMaxNestingDepth) return SkipTooDeep(dict);
+    pos += 2;
     dict.kind = PdfObjectKind::Dictionary;
     for (;;) {
         SkipWhitespace();
@@ -198,12 +242,37 @@ bool PdfLexer::ReadDictionaryAt(PdfObject& dict, int depth) {
             pos += 2;
             return true;
         }
-        if (pos >= size || data[pos] != '/') return false;
+        if (pos >= size) return false;
+        if (data[pos] != '/') {
+            // Writers that lose the end of an object leave its dictionary
+            // open; the next object's header or "endobj" closes it.
+            if (!AtObjectEnd()) return false;
+            ++damage.closedContainers;
+            return true;
+        }
         // Filled in place; on failure the whole dictionary is dropped anyway.
         DictEntry& entry = dict.entries.emplace_back();
         ReadName(entry.key);
+        SkipWhitespace();
+        // A key with no value ("/Something >>", left in trailers by some
+        // writers) is dropped, not the whole dictionary.
+        if (LookingAt(">>") || AtObjectEnd()) {
+            dict.entries.pop_back();
+            ++damage.droppedKeys;
+            continue;
+        }
         if (!ReadObjectAt(entry.value, depth + 1)) return false;
     }
+}
+
+// A value nested past the limit reads as null, so that only it is lost and
+// not the object around it (files carry arrays nested 100,000 deep in one
+// entry of a page).
+bool PdfLexer::SkipTooDeep(PdfObject& object) {
+    ClearObject(object);
+    if (!SkipContainer()) return false;
+    ++damage.deepValues;
+    return true;
 }
 
 bool PdfLexer::ReadObjectAt(PdfObject& object, int depth) {
@@ -222,7 +291,7 @@ bool PdfLexer::ReadObjectAt(PdfObject& object, int depth) {
         object.kind = PdfObjectKind::String;
         return ReadHexString(object.text);
     case '[': {
-        if (depth >= kMaxNestingDepth) return false;
+        if (depth >= kMaxNestingDepth) return SkipTooDeep(object);
         ++pos;
         object.kind = PdfObjectKind::Array;
         for (;;) {
@@ -230,6 +299,11 @@ bool PdfLexer::ReadObjectAt(PdfObject& object, int depth) {
             if (pos >= size) return false;
             if (data[pos] == ']') {
                 ++pos;
+                return true;
+            }
+            // An array left open ends at "endobj" or the next object's header.
+            if (AtObjectEnd()) {
+                ++damage.closedContainers;
                 return true;
             }
             if (!ReadObjectAt(object.items.emplace_back(), depth + 1)) return false;

@@ -1,19 +1,35 @@
 #pragma once
 // Reads direct PDF values out of a byte range. Lenient by design: unterminated
-// strings, odd hex digit counts and junk hex digits are accepted. Indirect
-// object headers, streams and cross-reference data are the callers' matter.
-// Never reads outside [data, data + size).
+// strings, odd hex digit counts and junk hex digits are accepted, and so is
+// the damage that real files carry (see ParseDamage). Indirect object
+// headers, streams and cross-reference data are the callers' matter. Never
+// reads outside [data, data + size).
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "pdf/reader/pdf_object.h"
+#include "pdf/reader/reader_limits.h"
 
 namespace quillet {
 
-// Arrays and dictionaries nested deeper than this fail to parse, so no input
-// can exhaust the stack.
-inline constexpr int kMaxNestingDepth = 256;
+// What a read tolerated instead of failing. Each case is damage that real
+// files carry and other readers accept.
+struct ParseDamage {
+    std::int64_t droppedKeys = 0;        // a dictionary key with no value before ">>" or the object's end
+    std::int64_t closedContainers = 0;   // an array or dictionary left open before "endobj" or the next object
+    std::int64_t deepValues = 0;         // a value nested past kMaxNestingDepth, read as null
+    std::int64_t recoveredLengths = 0;   // a stream whose /Length does not end at "endstream" (set by the document)
+
+    bool Any() const { return droppedKeys || closedContainers || deepValues || recoveredLengths; }
+    ParseDamage& operator+=(const ParseDamage& other) {
+        droppedKeys += other.droppedKeys;
+        closedContainers += other.closedContainers;
+        deepValues += other.deepValues;
+        recoveredLengths += other.recoveredLengths;
+        return *this;
+    }
+};
 
 bool IsPdfWhitespace(unsigned char c);
 bool IsPdfDelimiter(unsigned char c);
@@ -35,14 +51,23 @@ public:
     // True when the bytes at pos equal `word` (nothing is consumed).
     bool LookingAt(std::string_view word) const;
     bool AtEnd() const { return pos >= size; }
+    // True at "endobj" or at the header of the next indirect object
+    // ("12 0 obj"): where an object that was left open ends.
+    bool AtObjectEnd() const;
 
     const char* data;
     std::uint64_t size;
     std::uint64_t pos;
+    ParseDamage damage;  // what the reads so far tolerated
 
 private:
     bool ReadDictionaryAt(PdfObject& dict, int depth);
     bool ReadObjectAt(PdfObject& object, int depth);
+    // Passes over one array or dictionary starting at pos, without building
+    // it; false when it does not end before "endobj" or the end of the range.
+    bool SkipContainer();
+    // SkipContainer, leaving `object` null and the damage counted.
+    bool SkipTooDeep(PdfObject& object);
 };
 
 }  // namespace quillet

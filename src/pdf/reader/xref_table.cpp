@@ -1,6 +1,7 @@
-// The chain of cross-reference sections (newest first, through "Prev") and
-// the classic "xref" tables with their trailers.
+// The chain of cross-reference sections (newest first, through "Prev"), the
+// classic "xref" tables with their trailers, and the streams of hybrid files.
 #include <limits>
+#include <unordered_set>
 
 #include "pdf/reader/pdf_document.h"
 #include "pdf/reader/pdf_lexer.h"
@@ -9,9 +10,6 @@ namespace quillet {
 
 namespace {
 
-// Sections at depths 0 to 20 are read; a longer chain or a loop fails.
-constexpr int kMaxXrefDepth = 20;
-
 bool FitsObjectNumber(std::int64_t number) {
     return number >= std::numeric_limits<std::int32_t>::min() &&
            number <= std::numeric_limits<std::int32_t>::max();
@@ -19,26 +17,112 @@ bool FitsObjectNumber(std::int64_t number) {
 
 }  // namespace
 
+// Where the section at `offset` starts: its first byte after white space.
+bool PdfDocument::SectionStart(std::int64_t offset, std::uint64_t& at) const {
+    if (offset < 0 || static_cast<std::uint64_t>(offset) >= bytes_.size()) return false;
+    PdfLexer lexer(bytes_.data() + offset, bytes_.size() - static_cast<std::uint64_t>(offset));
+    lexer.SkipWhitespace();
+    at = static_cast<std::uint64_t>(offset) + lexer.pos;
+    return true;
+}
+
+// Reads the table or stream at `at` into `section`, with its trailer.
+bool PdfDocument::ReadSection(std::uint64_t at, std::map<std::int32_t, XrefEntry>& section,
+                              PdfObject& sectionTrailer) {
+    PdfLexer lexer(bytes_.data() + at, bytes_.size() - at);
+    const auto start = static_cast<std::int64_t>(at);
+    return lexer.LookingAt("xref") ? ReadXrefTable(start + 4, section, sectionTrailer)
+                                   : ReadXrefStream(start, section, sectionTrailer);
+}
+
+namespace {
+
+// Adds the entries of an older (or a lesser) source to `map`, which keeps
+// its own where both have a number.
+void AddMissing(std::map<std::int32_t, XrefEntry>& map, std::map<std::int32_t, XrefEntry>& older) {
+    if (map.empty()) {
+        map.swap(older);
+        return;
+    }
+    for (const auto& [number, entry] : older) {
+        if (map.size() >= static_cast<std::size_t>(kMaxObjectCount)) return;
+        map.try_emplace(number, entry);
+    }
+}
+
+}  // namespace
+
+// The section an offset of the file's cross-reference data names, read into
+// `section`. Files with bytes before "%PDF-" count their offsets from the
+// header or from the start of the file: the offset is tried as written, and
+// shifted by the header's position when nothing reads there. False when
+// neither reads or the section was read before (`seen` says which).
+bool PdfDocument::ReadSectionNamed(std::int64_t offset, std::map<std::int32_t, XrefEntry>& section,
+                                   PdfObject& sectionTrailer, std::unordered_set<std::uint64_t>& visited,
+                                   bool& seen) {
+    seen = false;
+    const std::int64_t shift = static_cast<std::int64_t>(headerOffset_);
+    for (std::int64_t candidate : {offset, offset + shift}) {
+        if (candidate != offset && shift == 0) break;
+        std::uint64_t at = 0;
+        if (!SectionStart(candidate, at)) continue;
+        if (visited.contains(at)) {
+            seen = true;
+            return false;
+        }
+        section.clear();
+        sectionTrailer = PdfObject();
+        if (ReadSection(at, section, sectionTrailer)) {
+            visited.insert(at);
+            return true;
+        }
+    }
+    return false;
+}
+
 // Reads the section at `offset` and the older ones its "Prev" entries lead
 // to. Entries are first-wins, so newer sections take precedence; only the
-// newest trailer is kept.
-bool PdfDocument::ParseXrefSection(std::int64_t offset, std::map<std::int32_t, XrefEntry>& map,
-                                   int depth) {
-    for (;; ++depth) {
-        if (depth > kMaxXrefDepth || offset < 0 || static_cast<std::uint64_t>(offset) >= bytes_.size())
-            return false;
-        PdfLexer lexer(bytes_.data() + offset, bytes_.size() - static_cast<std::uint64_t>(offset));
-        lexer.SkipWhitespace();
+// newest trailer is kept. A classic section's "XRefStm" stream (a hybrid
+// file) fills the gaps of that section before the older sections are read.
+// A section met a second time ends the chain (files that point "Prev" at
+// themselves are otherwise valid); an absurdly long chain fails it.
+bool PdfDocument::ParseXrefChain(std::int64_t offset, std::map<std::int32_t, XrefEntry>& map) {
+    std::unordered_set<std::uint64_t> visited;
+    for (int sections = 0;; ++sections) {
+        if (sections >= kMaxXrefSections) return false;
+        std::map<std::int32_t, XrefEntry> section;
         PdfObject sectionTrailer;
-        bool read = lexer.LookingAt("xref") ? ReadXrefTable(offset + lexer.pos + 4, map, sectionTrailer)
-                                            : ReadXrefStream(offset, map, sectionTrailer);
-        if (!read) return false;
+        bool seen = false;
+        if (!ReadSectionNamed(offset, section, sectionTrailer, visited, seen)) {
+            if (!seen) return false;
+            NoteDamage(u"[dbg] xref 链回到已读的段（偏移 %lld），到此为止\n", {offset});
+            return true;
+        }
+        AddHybridStream(sectionTrailer, section, visited);
+        AddMissing(map, section);
         const PdfObject* prev = FindEntry(sectionTrailer, "Prev");
         const bool follow = prev && prev->kind == PdfObjectKind::Number;
         if (follow) offset = ToInt64(prev->number);
         if (trailer_.entries.empty()) trailer_ = std::move(sectionTrailer);
         if (!follow) return true;
     }
+}
+
+// The cross-reference stream a classic trailer's "XRefStm" names. Its
+// entries only fill numbers the table did not give; a stream that does not
+// read leaves the table as it is.
+void PdfDocument::AddHybridStream(const PdfObject& sectionTrailer, std::map<std::int32_t, XrefEntry>& section,
+                                  std::unordered_set<std::uint64_t>& visited) {
+    const PdfObject* stream = FindEntry(sectionTrailer, "XRefStm");
+    if (!stream || stream->kind != PdfObjectKind::Number) return;
+    std::map<std::int32_t, XrefEntry> entries;
+    PdfObject ignored;
+    bool seen = false;
+    if (!ReadSectionNamed(ToInt64(stream->number), entries, ignored, visited, seen)) {
+        if (!seen) NoteDamage(u"[dbg] XRefStm 无法读取（偏移 %lld）\n", {ToInt64(stream->number)});
+        return;
+    }
+    AddMissing(section, entries);
 }
 
 // A classic table starting right after the keyword "xref": subsections of

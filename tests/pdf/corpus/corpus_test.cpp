@@ -1,6 +1,7 @@
 // Every file of the shared real-world corpus, merged alone: no crash, no hang;
 // the files a reader should open give a file that qpdf accepts, with the
-// manifest's page count; encrypted files are refused with the reader's text.
+// manifest's page count; damaged files that qpdf recovers give at least as
+// many pages as qpdf finds; encrypted files are refused with the reader's text.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -21,11 +22,6 @@ using test::CorpusFile;
 // Files a lenient reader opens that our rules refuse or find no page in,
 // with the reason.
 const std::map<std::string, std::string> kRefusedByOurRules = {
-    {"junkpre_opf_t02-05-01-007-invalid-font-s.pdf", "a byte before %PDF-: not a PDF file"},
-    {"junkpre_opf_t02-05-01-017-bytes-between.pdf", "a byte before %PDF-: not a PDF file"},
-    {"junkpre_pdfa_pdf-2-0-with-offset-start.pdf", "656 bytes before %PDF-: not a PDF file"},
-    {"junkpre_vera_v-6-1-2-t01-fail-b-2.pdf", "9 bytes before %PDF-: not a PDF file"},
-    {"dupkey_qpdf_bad17.pdf", "a trailer key without a value fails the whole trailer"},
     {"ptree_pdfa_dialect-dictisstream.pdf", "the only page is a stream, which is never a page"},
     {"ptree_pdfium_bug-544880.pdf", "the page tree is a node that lists itself; no page exists"},
 };
@@ -34,6 +30,19 @@ const std::map<std::string, std::string> kRefusedByOurRules = {
 // manifest's, with the reason.
 const std::map<std::string, std::string> kPageCountDifferences = {
 };
+
+// Damaged files for which qpdf reports more pages than we merge, with the reason.
+const std::map<std::string, std::string> kFewerPagesThanQpdf = {
+    {"junkpre_pdfjs_bug1606566.pdf", "no %PDF- header anywhere: not a PDF file, and never rebuilt"},
+    {"ptree_opf_t02-03-006-page-object-missi.pdf",
+     "the only kid of the page tree does not exist; qpdf counts it and writes it as null"},
+};
+
+// The page count qpdf reports for a file, 0 when it reports none.
+int QpdfPageCount(const std::string& path) {
+    test::CommandResult pages = test::RunCommand({"qpdf", "--show-npages", path});
+    return pages.exitCode == 0 || pages.exitCode == 3 ? std::atoi(pages.out.c_str()) : 0;
+}
 
 std::string LogText(const MergeResult& result) {
     std::string text;
@@ -98,6 +107,13 @@ TEST_F(Corpus, EveryFileMergesAloneOrIsSkippedWithAReason) {
             if (status == MergeStatus::Ok && !kPageCountDifferences.count(c.file)) {
                 EXPECT_EQ(result.pageCount, c.pages) << LogText(result);
             }
+        } else if (c.expected == "repair") {
+            const int qpdfPages = QpdfPageCount(folder + c.file);
+            if (qpdfPages > 0 && !kFewerPagesThanQpdf.count(c.file)) {
+                EXPECT_EQ(status, MergeStatus::Ok) << LogText(result);
+                EXPECT_GE(result.pageCount, qpdfPages) << LogText(result);
+            }
+            if (status != MergeStatus::Ok) EXPECT_FALSE(result.log.empty());
         } else if (c.expected == "encrypted") {
             EXPECT_EQ(status, MergeStatus::NoPages);
             EXPECT_TRUE(LogMentions(result, u"加密PDF不支持")) << LogText(result);

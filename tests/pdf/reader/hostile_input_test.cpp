@@ -104,8 +104,7 @@ TEST(HostileInputTest, HugeNumbersAreStoredAsZero) {
     file.Object(1, "[" + std::string(400, '9') + " 1.5]");
     const std::string good = file.bytes;
     PdfDocument doc;
-    EXPECT_FALSE(doc.OpenBytes(good + "startxref " + std::string(400, '9') + "\n"));
-    EXPECT_EQ(ToUtf8(doc.Error()), "xref 解析失败");
+    EXPECT_EQ(test::OpenOutcome(doc, good + "startxref " + std::string(400, '9') + "\n"), "重建: xref 解析失败");
     file.ClassicXref("");
     ASSERT_TRUE(doc.OpenBytes(file.bytes));
     const PdfObject array = doc.ResolveObject(1);
@@ -121,8 +120,7 @@ TEST(HostileInputTest, HugeTableCountsEndWithTheData) {
     file.bytes += "xref\n0 2147483647\n0000000000 65535 f \n";
     file.StartXref(table);
     PdfDocument doc;
-    EXPECT_FALSE(doc.OpenBytes(file.bytes));
-    EXPECT_EQ(ToUtf8(doc.Error()), "xref 解析失败");
+    EXPECT_EQ(test::OpenOutcome(doc, file.bytes), "重建: xref 解析失败");
 
     PdfFile high;
     high.Object(1, "(one)");

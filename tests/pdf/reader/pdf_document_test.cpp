@@ -10,6 +10,7 @@
 namespace quillet {
 namespace {
 
+using test::OpenOutcome;
 using test::PdfFile;
 
 // Catalog, page tree and one page: the smallest file that opens.
@@ -66,32 +67,67 @@ TEST(PdfDocumentTest, HeaderAndStartxrefChecks) {
     const std::string prefix = good.substr(0, good.rfind("startxref"));
     const std::string off = std::to_string(xrefAt);
 
+    // "重建: ..." : the startxref check failed, and the objects were found by scanning.
     struct Case {
         std::string name;
         std::string bytes;
-        std::string error;
+        std::string outcome;
     };
     const Case cases[] = {
         {"exactly the header", "%PDF-1.4", "找不到 startxref"},
         {"seven bytes", "%PDF-1.", "不是PDF文件"},
-        {"byte order mark", "\xEF\xBB\xBF" + good, "不是PDF文件"},
+        {"byte order mark", "\xEF\xBB\xBF" + good, ""},
+        {"header after 1019 bytes", std::string(1019, ' ') + good, ""},
+        {"header after 1020 bytes", std::string(1020, ' ') + good, "不是PDF文件"},
         {"lower case", "%pdf-1.4\n" + good.substr(9), "不是PDF文件"},
         {"empty bytes", "", "不是PDF文件"},
         {"good", good, ""},
-        {"keyword without number", prefix + "startxref\n%%EOF\n", "找不到 startxref"},
+        {"keyword without number", prefix + "startxref\n%%EOF\n", "重建: 找不到 startxref"},
         {"later keyword without number uses the earlier",
          prefix + "startxref\n" + off + "\n%%EOF\nstartxref\nxx\n", ""},
         {"later offset beyond the end fails", prefix + "startxref\n" + off + "\nstartxref 99999999\n",
-         "找不到 startxref"},
-        {"negative offset", prefix + "startxref -5\n", "找不到 startxref"},
+         "重建: 找不到 startxref"},
+        {"negative offset", prefix + "startxref -5\n", "重建: 找不到 startxref"},
         {"comment before the number", prefix + "startxref % c\n" + off + "\n", ""},
         {"keyword at the very end", prefix + "startxref " + off + "\nstartxref", ""},
-        {"offset at a non-xref", prefix + "startxref 0\n", "xref 解析失败"},
+        {"offset at a non-xref", prefix + "startxref 0\n", "重建: xref 解析失败"},
+        {"junk after %%EOF", good + std::string(3000, '\x1A') + "trailing junk\n", ""},
     };
     for (const Case& c : cases) {
         PdfDocument doc;
-        EXPECT_EQ(Opened(c.bytes, doc), c.error) << c.name;
-        EXPECT_EQ(doc.Xref().empty(), !c.error.empty()) << c.name;
+        EXPECT_EQ(OpenOutcome(doc, c.bytes), c.outcome) << c.name;
+        const bool opened = c.outcome.empty() || c.outcome.starts_with("重建");
+        EXPECT_EQ(doc.Xref().size(), opened ? 3u : 0u) << c.name;
+        if (opened) {
+            EXPECT_EQ(doc.CollectPageObjects(), std::vector<std::int32_t>{3}) << c.name;
+        }
+    }
+}
+
+TEST(PdfDocumentTest, OffsetsCountFromTheHeaderOrTheFileStart) {
+    // Junk before "%PDF-": offsets as written when they hit, else shifted.
+    PdfFile file = ThreeObjects();
+    file.ClassicXref("/Root 1 0 R");
+    const std::string junk = "Content-Type: application/pdf\r\n\r\n";
+    const std::string shifted = junk + file.bytes;  // offsets counted from the header
+    std::string absolute = junk + file.bytes;       // offsets counted from the start of the file
+    const std::size_t table = absolute.find("xref\n0 4\n");
+    std::string rows;
+    for (int n = 1; n <= 3; ++n) {
+        char row[32];
+        std::snprintf(row, sizeof row, "%010llu 00000 n \n",
+                      static_cast<unsigned long long>(file.offsets[n] + junk.size()));
+        rows += row;
+    }
+    absolute.replace(table + 9 + 20, rows.size(), rows);
+    absolute.replace(absolute.rfind("startxref\n") + 10, std::to_string(table - junk.size()).size(),
+                     std::to_string(table));
+    for (const std::string& bytes : {shifted, absolute}) {
+        PdfDocument doc;
+        ASSERT_EQ(OpenOutcome(doc, bytes), "");
+        EXPECT_EQ(doc.HeaderOffset(), junk.size());
+        EXPECT_EQ(FindEntry(doc.ResolveObject(1), "Type")->text, "Catalog");
+        EXPECT_EQ(FindEntry(doc.ResolveObject(3), "Type")->text, "Page");
     }
 }
 
@@ -128,7 +164,8 @@ TEST(PdfDocumentTest, ClassicTablesReadByTokensNotLayout) {
     };
     for (const std::string& table : broken) {
         PdfDocument doc;
-        EXPECT_EQ(Opened(body + table + "\nstartxref\n" + std::to_string(body.size()) + "\n", doc), "xref 解析失败")
+        EXPECT_EQ(OpenOutcome(doc, body + table + "\nstartxref\n" + std::to_string(body.size()) + "\n"),
+                  "重建: xref 解析失败")
             << table;
     }
 }
@@ -156,25 +193,23 @@ std::string Chain(int sections, bool selfLoop = false) {
     return file.bytes;
 }
 
-TEST(PdfDocumentTest, PrevChainsHoldAtMostTwentyOneSections) {
+TEST(PdfDocumentTest, PrevChainsOfAnyLengthAndLoopsRead) {
     struct Case {
         int sections;
         bool selfLoop;
-        bool ok;
+        std::string outcome;
     };
-    const Case cases[] = {{1, false, true}, {21, false, true}, {22, false, false}, {1, true, false}};
+    // Files edited many times have hundreds of sections; one that points
+    // back at itself ends the chain there.
+    const Case cases[] = {{1, false, ""}, {22, false, ""}, {300, false, ""}, {1, true, ""}, {5, true, ""},
+                          {kMaxXrefSections + 1, false, "重建: xref 解析失败"}};
     for (const Case& c : cases) {
         PdfDocument doc;
-        EXPECT_EQ(doc.OpenBytes(Chain(c.sections, c.selfLoop)), c.ok) << c.sections;
-        if (!c.ok) {
-            EXPECT_EQ(ToUtf8(doc.Error()), "xref 解析失败");
-            EXPECT_TRUE(doc.Xref().empty());
-            continue;
-        }
+        EXPECT_EQ(OpenOutcome(doc, Chain(c.sections, c.selfLoop)), c.outcome) << c.sections;
         // The newest section's entry and trailer win; older trailers are not merged.
-        EXPECT_EQ(doc.ResolveObject(4).text, "rev" + std::to_string(c.sections - 1));
-        EXPECT_EQ(FindEntry(doc.Trailer(), "Rev")->number, c.sections - 1);
-        EXPECT_EQ(doc.Trailer().entries.size(), c.sections > 1 ? 4u : 3u);
+        EXPECT_EQ(doc.ResolveObject(4).text, "rev" + std::to_string(c.sections - 1)) << c.sections;
+        EXPECT_EQ(FindEntry(doc.Trailer(), "Rev")->number, c.sections - 1) << c.sections;
+        EXPECT_EQ(doc.Trailer().entries.size(), c.sections > 1 || c.selfLoop ? 4u : 3u) << c.sections;
     }
 }
 
@@ -219,24 +254,38 @@ TEST(PdfDocumentTest, StreamLengths) {
         std::string name;
         std::string object5;  // what object 5 holds
         std::string dict;
-        std::string data;      // bytes between "stream\r\n" and "endstream"
+        std::string data;      // bytes between the keyword line and "endstream"
         std::string expected;  // streamData
+        std::string keyword = "stream\r\n";
     };
     const Case cases[] = {
-        {"direct length", "", "/Length 3", "abcdef\n", "abc"},
+        {"direct length", "", "/Length 3", "abc\n", "abc"},
+        {"white space before endstream", "", "/Length 3", "abc \r\n\t", "abc"},
+        {"endobj where endstream is missing", "", "/Length 3", "abc\nendobj\n", "abc"},
+        {"data holding the keyword", "", "/Length 15", "x endstream yz\n\n", "x endstream yz\n"},
         {"length past the end of the file", "", "/Length 10000", "abc\r\n", "abc"},
         {"negative length", "", "/Length -1", "abc\n", "abc"},
         {"no length", "", "", "ab\r\n\r\n", "ab"},
         {"length not a number", "", "/Length /Three", "abc\r", "abc"},
-        {"indirect length", "4", "/Length 5 0 R", "abcdef\n", "abcd"},
+        {"indirect length", "4", "/Length 5 0 R", "abcd\n", "abcd"},
         {"indirect length not a number", "(4)", "/Length 5 0 R", "abcdef\n", "abcdef"},
         {"indirect length unreadable", ">>", "/Length 5 0 R", "abcdef\n", "abcdef"},
         {"indirect length refers to itself", "", "/Length 4 0 R", "xyz\n", "xyz"},
-        {"zero length", "", "/Length 0", "abc\n", ""},
+        {"zero length of an empty stream", "", "/Length 0", "\n", ""},
+        // A wrong length (content streams and images carry them) gives way to
+        // the data up to "endstream".
+        {"length too short", "", "/Length 3", "abcdef\n", "abcdef"},
+        {"zero length with data", "", "/Length 0", "abc\n", "abc"},
+        {"length past endstream", "", "/Length 30", "abc\n", "abc"},
+        {"indirect length too short", "2", "/Length 5 0 R", "abcdef\n", "abcdef"},
+        // Spaces or tabs after the keyword, before its line end, are no data.
+        {"spaces after the keyword", "", "/Length 3", "abc\n", "abc", "stream  \r\n"},
+        {"a tab after the keyword", "", "/Length 3", "abc\n", "abc", "stream\t\n"},
+        {"spaces without a line end are data", "", "/Length 5", "abc\n", "  abc", "stream  "},
     };
     for (const Case& c : cases) {
         PdfFile file = ThreeObjects();
-        file.Object(4, "<< " + c.dict + " >>\nstream\r\n" + c.data + "endstream");
+        file.Object(4, "<< " + c.dict + " >>\n" + c.keyword + c.data + "endstream");
         if (!c.object5.empty()) file.Object(5, c.object5);
         file.ClassicXref("/Root 1 0 R");
         PdfDocument doc;

@@ -114,6 +114,14 @@ inline PdfFile ThreeObjects() {
     return file;
 }
 
+// How opening `bytes` ended: "" when the cross-reference data read,
+// "重建: " and the reason they did not when the document was rebuilt by
+// scanning, else the error.
+inline std::string OpenOutcome(PdfDocument& doc, const std::string& bytes) {
+    if (!doc.OpenBytes(bytes)) return ToUtf8(doc.Error());
+    return doc.Rebuilt() ? "重建: " + ToUtf8(doc.RebuildReason()) : "";
+}
+
 // A log with debug lines on, for a document made with it.
 class DebugLog {
 public:

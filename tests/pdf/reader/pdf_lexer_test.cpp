@@ -242,7 +242,7 @@ TEST(PdfLexerTest, WhitespaceClassAndComments) {
     EXPECT_TRUE(tail.AtEnd());
 }
 
-TEST(PdfLexerTest, NestingBeyondTheLimitFailsWithoutExhaustingTheStack) {
+TEST(PdfLexerTest, NestingBeyondTheLimitLosesOnlyTheValueThatCrossesIt) {
     auto nested = [](int depth, const std::string& open, const std::string& inner, const std::string& close) {
         std::string text;
         for (int i = 0; i < depth; ++i) text += open;
@@ -253,20 +253,77 @@ TEST(PdfLexerTest, NestingBeyondTheLimitFailsWithoutExhaustingTheStack) {
     struct Case {
         std::string text;
         bool ok;
+        int deepValues;
     };
     const Case cases[] = {
-        {nested(kMaxNestingDepth, "[", "1", "]"), true},
-        {nested(kMaxNestingDepth + 1, "[", "1", "]"), false},
-        {nested(kMaxNestingDepth, "<</K ", "1", ">>"), true},
-        {nested(kMaxNestingDepth + 1, "<</K ", "1", ">>"), false},
-        {nested(kMaxNestingDepth / 2, "[<</K ", "1", ">>]"), true},
-        {std::string(1000000, '['), false},
-        {nested(200000, "<</K ", "", ""), false},
+        {nested(kMaxNestingDepth, "[", "1", "]"), true, 0},
+        {nested(kMaxNestingDepth + 1, "[", "1", "]"), true, 1},
+        {nested(kMaxNestingDepth, "<</K ", "1", ">>"), true, 0},
+        {nested(kMaxNestingDepth + 1, "<</K ", "1", ">>"), true, 1},
+        {nested(kMaxNestingDepth / 2, "[<</K ", "1", ">>]"), true, 0},
+        {nested(100000, "[", "(])) <]>", "]"), true, 1},  // strings inside are passed over whole
+        {std::string(1000000, '['), false, 0},
+        {nested(200000, "<</K ", "", ""), false, 0},
+        {nested(300, "[", "", "") + " endobj ]]]]", false, 0},  // a skip stops at endobj
     };
     for (const Case& c : cases) {
         PdfLexer lexer = LexerOver(c.text);
         PdfObject object;
         EXPECT_EQ(lexer.ReadObject(object), c.ok) << c.text.substr(0, 20) << " length " << c.text.size();
+        if (!c.ok) continue;
+        EXPECT_EQ(lexer.pos, c.text.size());
+        EXPECT_EQ(lexer.damage.deepValues, c.deepValues);
+    }
+    // A page with one hugely nested entry keeps its other entries.
+    const std::string page = "<< /Type /Page /Deep " + nested(100000, "[", "0", "]") + " /Rotate 90 >>";
+    PdfLexer lexer = LexerOver(page);
+    PdfObject dict;
+    ASSERT_TRUE(lexer.ReadObject(dict));
+    ASSERT_EQ(dict.entries.size(), 3u);
+    EXPECT_EQ(FindEntry(dict, "Rotate")->number, 90.0);
+    const PdfObject* deep = FindEntry(dict, "Deep");
+    for (int depth = 1; depth < kMaxNestingDepth; ++depth) {
+        ASSERT_EQ(deep->kind, PdfObjectKind::Array) << depth;
+        deep = &deep->items.at(0);
+    }
+    EXPECT_EQ(deep->kind, PdfObjectKind::Null);
+}
+
+// Damage that real files carry: each case is read as other readers read it.
+TEST(PdfLexerTest, DamagedDictionariesAndArrays) {
+    struct Case {
+        std::string name;
+        std::string text;
+        std::size_t entries;  // of the dictionary, or items of the array
+        std::int64_t droppedKeys;
+        std::int64_t closed;
+    };
+    const Case cases[] = {
+        // Trailers written with a key and no value.
+        {"key without a value", "<< /Size 7 /Root 1 0 R /Something >>", 2, 1, 0},
+        {"key without a value, no space", "<</Size 7/Something>>", 1, 1, 0},
+        // Objects whose end was lost: the next object or endobj ends them.
+        {"dictionary open before endobj", "<< /Type /Page /Rotate 90\nendobj", 2, 0, 1},
+        {"dictionary open before the next object", "<< /Type /Page\n12 0 obj << >>", 1, 0, 1},
+        {"key without a value before endobj", "<< /Type /Page /Rotate endobj", 1, 1, 1},
+        {"array open before endobj", "[0 0 612 792 endobj", 4, 0, 1},
+        {"array open before the next object", "[1 0 R 2 0 R\n3 0 obj", 2, 0, 1},
+        {"nested arrays open before endobj", "[[1 [2 endobj", 1, 0, 3},
+    };
+    for (const Case& c : cases) {
+        PdfLexer lexer = LexerOver(c.text);
+        PdfObject object;
+        ASSERT_TRUE(lexer.ReadObject(object)) << c.name;
+        EXPECT_EQ(object.kind == PdfObjectKind::Array ? object.items.size() : object.entries.size(), c.entries)
+            << c.name;
+        EXPECT_EQ(lexer.damage.droppedKeys, c.droppedKeys) << c.name;
+        EXPECT_EQ(lexer.damage.closedContainers, c.closed) << c.name;
+    }
+    // What is not such damage still fails as a whole.
+    for (std::string text : {"<< /A ] >>", "<< /A 1 2 >>", "<< /A 1", "[1 2", "[1 0 obk]", "<< (k) 1 >>"}) {
+        PdfLexer lexer = LexerOver(text);
+        PdfObject object;
+        EXPECT_FALSE(lexer.ReadObject(object)) << text;
     }
 }
 

@@ -152,17 +152,16 @@ TEST(XrefStreamTest, BrokenStreamsFailTheSection) {
         {"huge counts summed", "/Size 4 /W [1 2 1] /Index [0 2147483647 5 2147483647 9 2147483647]", rows},
         {"empty data", "/Size 0 /W [1 2 1]", ""},
     };
+    // The section fails, and the document is rebuilt from its objects.
     for (const Case& c : cases) {
         PdfDocument doc;
-        EXPECT_FALSE(doc.OpenBytes(WithXrefStream(file, c.dict, c.data))) << c.name;
-        EXPECT_EQ(ToUtf8(doc.Error()), "xref 解析失败") << c.name;
+        EXPECT_EQ(test::OpenOutcome(doc, WithXrefStream(file, c.dict, c.data)), "重建: xref 解析失败") << c.name;
     }
     // Not a stream at all.
     PdfFile plain = ThreeObjects();
     plain.StartXref(plain.offsets[2]);
     PdfDocument doc;
-    EXPECT_FALSE(doc.OpenBytes(plain.bytes));
-    EXPECT_EQ(ToUtf8(doc.Error()), "xref 解析失败");
+    EXPECT_EQ(test::OpenOutcome(doc, plain.bytes), "重建: xref 解析失败");
 }
 
 TEST(XrefStreamTest, EarlierCandidatesWinTies) {
