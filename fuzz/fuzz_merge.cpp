@@ -1,5 +1,9 @@
 // libFuzzer harness: opens arbitrary bytes as a PDF document, builds its
 // merge unit and combines it into a merged file, as a merge of that one input.
+// Both repairs are reached: the rebuild of a file whose cross-reference data
+// do not read happens inside the open, and the rebuild by scanning of a file
+// that opens is run for every input, not only those whose page tree yields
+// nothing.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -19,6 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         PdfDocument document(unit.log);
         const bool opened = document.OpenBytes(std::string(reinterpret_cast<const char*>(data), size));
         CollectMergeUnit(unit, document, opened);
+        if (opened && document.RebuildByScanning()) {
+            document.FindCatalog();
+            document.CollectPageObjects();
+        }
     }
     if (unit.outcome != MergeUnit::Outcome::Pages) return 0;
     PdfMerger merger;
