@@ -18,7 +18,6 @@ constexpr LONG kWordPdfFormat = 17;        // wdExportFormatPDF, wdFormatPDF
 constexpr LONG kPowerPointPdfSave = 32;    // ppSaveAsPDF
 constexpr LONG kPowerPointPdfExport = 2;   // ppFixedFormatTypePDF
 
-
 // The application runs in a folder of its own, so a relative path would name
 // a file there: paths are handed over absolute.
 std::u16string FullPath(std::u16string_view path) {
@@ -55,7 +54,8 @@ AutomationOutcome Outcome(bool converted, const CallWatch& watch,
     return failure;
 }
 
-// CLSIDFromProgID, then CoCreateInstance as a local server for IDispatch.
+// CLSIDFromProgID, then CoCreateInstance as a local server for IDispatch;
+// Converted here means the application is there to be driven.
 AutomationOutcome CreateApplication(const wchar_t* programId, const CallWatch& watch, DispatchPtr& application) {
     if (!Going(watch)) return Outcome(false, watch);  // cancelled before it started
     CLSID clsid;
