@@ -65,7 +65,7 @@ std::u16string FreeNameCandidate(std::u16string_view path, int n, std::size_t na
     std::u16string stem = PathStem(path);
     const std::u16string extension = PathExtension(path);
     std::u16string name = FormatText(u"%s(%d)%s", {stem, n, extension});
-    while (nameLimit > 0 && !stem.empty() && NativePath(name).size() > nameLimit) {
+    while (nameLimit > 0 && !stem.empty() && FileNameLength(name) > nameLimit) {
         // Whole characters only: a surrogate pair goes as one.
         std::size_t cut = stem.size() - 1;
         if (cut > 0 && stem[cut] >= 0xDC00 && stem[cut] <= 0xDFFF && stem[cut - 1] >= 0xD800 && stem[cut - 1] <= 0xDBFF)

@@ -23,8 +23,9 @@ std::u16string UniquePath(std::u16string_view path);
 
 // Name n (1 … 999) of the free-name search for `path`: the path itself for 1,
 // then stem + "(n)" + extension beside it. Where a numbered name would be
-// longer than `nameLimit` bytes (the file system's limit; 0 for none), the
-// stem loses whole characters from its end until it fits.
+// longer than `nameLimit` (the file system's limit, counted as
+// FileNameLength counts; 0 for none), the stem loses whole characters from
+// its end until it fits.
 std::u16string FreeNameCandidate(std::u16string_view path, int n, std::size_t nameLimit = 0);
 inline constexpr int kFreeNameCandidates = 999;
 

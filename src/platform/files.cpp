@@ -291,6 +291,8 @@ std::size_t FileNameLimit(std::u16string_view folder) {
     return limit > 0 ? static_cast<std::size_t>(limit) : 255;
 }
 
+std::size_t FileNameLength(std::u16string_view name) { return NativePath(name).size(); }
+
 std::int64_t OwnFolderAge(std::u16string_view path) {
     struct stat st;
     if (::lstat(NativePath(path).c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) return -1;

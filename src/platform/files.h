@@ -170,9 +170,12 @@ std::vector<FolderEntry> ListFolder(std::u16string_view folder);
 // less than 1 MiB available.
 bool FileSystemIsFull(std::u16string_view folder);
 
-// The longest file name (in bytes) that the file system of `folder` takes;
-// 255 when it does not say.
+// The longest file name that the file system of `folder` takes, in the
+// units of FileNameLength; 255 when it does not say.
 std::size_t FileNameLimit(std::u16string_view folder);
+// The length of a file name as file systems count it: bytes of its native
+// form on Linux, UTF-16 code units on Windows.
+std::size_t FileNameLength(std::u16string_view name);
 
 // Seconds since the folder at `path` last changed, when it is a folder
 // (not a symbolic link) that belongs to us; -1 otherwise. `path` names the

@@ -72,5 +72,20 @@ TEST(UniquePathTest, NumbersFreeNames) {
     RemoveTree(folder);
 }
 
+// The limit counts what the file system counts: bytes of UTF-8 on Linux,
+// UTF-16 code units on Windows.
+TEST(FreeNameCandidate, ShortensTheStemToTheFileSystemsLimit) {
+    const std::u16string stem(100, u'报');
+    const std::u16string name = PathFileName(FreeNameCandidate(u"d/" + stem + u".pdf", 2, 255));
+    EXPECT_LE(FileNameLength(name), 255u);
+    ASSERT_GE(name.size(), 7u);
+    EXPECT_EQ(name.substr(name.size() - 7), u"(2).pdf");
+#ifdef _WIN32
+    EXPECT_EQ(name.size(), 107u);  // the whole stem fits
+#else
+    EXPECT_EQ(name.size(), 82u + 7u);  // three bytes a character
+#endif
+}
+
 }  // namespace
 }  // namespace quillet

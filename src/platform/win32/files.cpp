@@ -366,6 +366,8 @@ std::size_t FileNameLimit(std::u16string_view folder) {
     return 255;
 }
 
+std::size_t FileNameLength(std::u16string_view name) { return name.size(); }
+
 std::int64_t OwnFolderAge(std::u16string_view path) {
     // Folders under the user's temporary path are the user's: that folder
     // lets no one else in, so a folder found there counts as ours.
