@@ -21,6 +21,8 @@ packages=(
   fonts-wqy-microhei fonts-noto-cjk
   # independent PDF readers used as oracles by the tests, and the test display
   qpdf poppler-utils mupdf-tools xvfb xauth
+  # reading qpdf's JSON description of merged files in the tests
+  nlohmann-json3-dev
   # the desktop entry's checker
   desktop-file-utils
   # the image tests' reference for orientation and colour profiles

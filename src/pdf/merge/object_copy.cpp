@@ -9,14 +9,41 @@
 namespace quillet {
 namespace {
 
-bool IsDropped(const PdfObject& container, const std::string& key) {
-    if (key == "Parent") return true;
-    return container.kind == PdfObjectKind::Stream && key == "Length";
-}
-
 std::int32_t MappedNumber(const ObjectNumberMap& map, std::int32_t sourceNumber) {
     auto it = map.find(sourceNumber);
     return it == map.end() ? 0 : it->second;
+}
+
+bool HasType(const PdfObject& object, std::string_view type) {
+    if (object.kind != PdfObjectKind::Dictionary) return false;
+    const PdfObject* value = FindEntry(object, "Type");
+    return value && value->kind == PdfObjectKind::Name && value->text == type;
+}
+
+// Entries whose references a copy does not follow: a stream's Length (it is
+// written anew) and a Parent given as a page-tree node itself. A Parent
+// given by reference is followed, and the reference decides (IsDropped).
+bool IsNotFollowed(const PdfObject& container, const DictEntry& entry) {
+    if (container.kind == PdfObjectKind::Stream && entry.key == "Length") return true;
+    return entry.key == "Parent" && HasType(entry.value, "Pages");
+}
+
+// Entries a copy leaves out: a stream's Length and a Parent that is a node of
+// the page tree: pages hang from the output's own tree, while everything
+// else keeps its parent (a widget its field, a pop-up its note).
+bool IsDropped(const PdfObject& container, const DictEntry& entry, const ObjectNumberMap& map) {
+    if (IsNotFollowed(container, entry)) return true;
+    return entry.key == "Parent" && entry.value.kind == PdfObjectKind::Reference &&
+           MappedNumber(map, entry.value.refNum) == kPageTreeNode;
+}
+
+// kPageObject or kPageTreeNode for an object that is not copied as an object
+// of its own, 0 for any other. A page collected already counts as a page
+// whatever its Type.
+std::int32_t NotCopiedKind(const UnitObjects& out, std::int32_t sourceNumber, const PdfObject& object) {
+    if (HasType(object, "Page") || out.PageNumber(sourceNumber) > 0) return kPageObject;
+    if (HasType(object, "Pages")) return kPageTreeNode;
+    return 0;
 }
 
 // A reference to the copy of source object `sourceNumber`. Every reference a
@@ -26,18 +53,24 @@ void AppendCopiedReference(UnitObjects& out, const ObjectNumberMap& map, std::in
     const std::int32_t number = MappedNumber(map, sourceNumber);
     if (number > 0)
         out.AppendReference(number);
+    else if (number == kPageObject)
+        out.AppendPageReference(sourceNumber);
+    else if (number == kPageTreeNode)
+        out.Text().append("null");
     else
         AppendReference(out.Text(), 0, 0);
 }
 
+}  // namespace
+
 // Builds the copy of `value` once every reference in it has an output number.
-PdfObject MappedCopy(const PdfObject& value, const ObjectNumberMap& map) {
+PdfObject MappedCopy(const UnitObjects& out, const PdfObject& value, const ObjectNumberMap& map) {
     switch (value.kind) {
     case PdfObjectKind::Array: {
         PdfObject copy;
         copy.kind = PdfObjectKind::Array;
         copy.items.reserve(value.items.size());
-        for (const PdfObject& item : value.items) copy.items.push_back(MappedCopy(item, map));
+        for (const PdfObject& item : value.items) copy.items.push_back(MappedCopy(out, item, map));
         return copy;
     }
     case PdfObjectKind::Dictionary:
@@ -45,27 +78,35 @@ PdfObject MappedCopy(const PdfObject& value, const ObjectNumberMap& map) {
         PdfObject copy;
         copy.kind = value.kind;
         for (const DictEntry& entry : value.entries)
-            if (!IsDropped(value, entry.key))
-                copy.entries.push_back(DictEntry{entry.key, MappedCopy(entry.value, map)});
+            if (!IsDropped(value, entry, map))
+                copy.entries.push_back(DictEntry{entry.key, MappedCopy(out, entry.value, map)});
         if (value.kind == PdfObjectKind::Stream) {
             copy.streamData = value.streamData;
             copy.entries.push_back(DictEntry{"Length", MakeNumber(static_cast<double>(value.streamData.size()))});
         }
         return copy;
     }
-    case PdfObjectKind::Reference:
-        return MakeReference(MappedNumber(map, value.refNum));
+    case PdfObjectKind::Reference: {
+        const std::int32_t number = MappedNumber(map, value.refNum);
+        if (number == kPageObject) {
+            const std::int32_t page = out.PageNumber(value.refNum);
+            return page > 0 ? MakeReference(page) : MakeNull();
+        }
+        return number == kPageTreeNode ? MakeNull() : MakeReference(number);
+    }
     default:
         return value;
     }
 }
+
+namespace {
 
 // A copied dictionary's entries, without the closing brackets.
 void SerializeCopiedEntries(UnitObjects& out, const PdfObject& value, const ObjectNumberMap& map) {
     std::string& text = out.Text();
     text.append("<<");
     for (const DictEntry& entry : value.entries) {
-        if (IsDropped(value, entry.key)) continue;
+        if (IsDropped(value, entry, map)) continue;
         text.push_back('/');
         text.append(entry.key);
         text.push_back(' ');
@@ -155,7 +196,7 @@ void CollectCopiedReferences(const PdfObject& value, std::vector<std::int32_t>& 
     case PdfObjectKind::Dictionary:
     case PdfObjectKind::Stream:
         for (const DictEntry& entry : value.entries)
-            if (!IsDropped(value, entry.key)) CollectCopiedReferences(entry.value, out);
+            if (!IsNotFollowed(value, entry)) CollectCopiedReferences(entry.value, out);
         break;
     case PdfObjectKind::Reference:
         out.push_back(value.refNum);
@@ -179,10 +220,15 @@ std::int32_t CopyIndirectObject(MergeUnit& unit, PdfDocument& document, std::int
     std::vector<Frame> stack;
     std::vector<std::int32_t> order;  // source numbers in output-number order
     auto reserve = [&](std::int32_t number) {
+        const PdfObject& object = SourceObject(document, number);
+        if (const std::int32_t kind = NotCopiedKind(unit.objects, number, object)) {
+            map.emplace(number, kind);
+            return;
+        }
         map.emplace(number, unit.objects.ReserveNumber());
         order.push_back(number);
         Frame frame;
-        CollectCopiedReferences(SourceObject(document, number), frame.references);
+        CollectCopiedReferences(object, frame.references);
         stack.push_back(std::move(frame));
     };
     reserve(sourceNumber);
@@ -215,7 +261,7 @@ void CopyReferencedObjects(MergeUnit& unit, PdfDocument& document, const PdfObje
 
 PdfObject CopyValue(MergeUnit& unit, PdfDocument& document, const PdfObject& value, ObjectNumberMap& map) {
     CopyReferencedObjects(unit, document, value, map);
-    return MappedCopy(value, map);
+    return MappedCopy(unit.objects, value, map);
 }
 
 }  // namespace quillet

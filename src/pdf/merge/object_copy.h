@@ -4,9 +4,10 @@
 //
 // Local numbers are handed out depth-first in the order references are met:
 // an object's number is reserved when its first reference is met, before the
-// objects it refers to, which follow it. Every "Parent" entry is dropped at
-// every depth, and a stream's "Length" is replaced by the byte count of its
-// data. The walk uses an explicit stack, so long reference chains cannot
+// objects it refers to, which follow it. Pages and page-tree nodes are never
+// copied this way (see kPageObject). A "Parent" entry is dropped where a
+// node of the page tree is the parent, and kept everywhere else; a stream's
+// "Length" is replaced by the byte count of its data. The walk uses an explicit stack, so long reference chains cannot
 // exhaust the call stack; each object is written to the unit as soon as
 // everything it refers to has a number.
 //
@@ -29,6 +30,14 @@ namespace quillet {
 // document: what makes an object that several pages share appear once.
 using ObjectNumberMap = std::unordered_map<std::int32_t, std::int32_t>;
 
+// What the map holds for source objects that are never copied as objects of
+// their own. A page is written where the page tree puts it, so a reference
+// to one (an annotation's page, a link's destination) goes to that page, or
+// is null when the page is not collected; a node of the page tree is not
+// copied either, so a reference to one is null.
+inline constexpr std::int32_t kPageObject = -1;
+inline constexpr std::int32_t kPageTreeNode = -2;
+
 // Numbers and writes every object `value` refers to that `map` does not hold
 // yet (in the order met), then returns the copy of `value` with its
 // references in local numbering.
@@ -36,7 +45,8 @@ PdfObject CopyValue(MergeUnit& unit, PdfDocument& document, const PdfObject& val
 
 // The local number of source object `sourceNumber`: the mapped one, or a new
 // one, in which case the object and everything it pulls in are copied and
-// written. An object the document cannot resolve is written as null.
+// written. An object the document cannot resolve is written as null. For a
+// page or a page-tree node, kPageObject or kPageTreeNode.
 std::int32_t CopyIndirectObject(MergeUnit& unit, PdfDocument& document, std::int32_t sourceNumber,
                                 ObjectNumberMap& map);
 
@@ -50,8 +60,14 @@ void CopyReferencedObjects(MergeUnit& unit, PdfDocument& document, const PdfObje
 // local number.
 void SerializeCopiedValue(UnitObjects& out, const PdfObject& value, const ObjectNumberMap& map);
 
+// The copy of a value whose references all have local numbers; a reference
+// to a page becomes one to the page's local number, or null when it is not
+// collected (yet).
+PdfObject MappedCopy(const UnitObjects& out, const PdfObject& value, const ObjectNumberMap& map);
+
 // The numbers of the references in `value` that a copy follows, in the order
-// met: "Parent" entries and a stream's "Length" are skipped.
+// met: a stream's "Length" is skipped, and so is a "Parent" that is a direct
+// page-tree node.
 void CollectCopiedReferences(const PdfObject& value, std::vector<std::int32_t>& out);
 
 }  // namespace quillet

@@ -178,6 +178,17 @@ std::int32_t OutputObjects::AppendUnit(UnitObjects& unit) {
             Append(std::string_view(digits, static_cast<std::size_t>(end - digits)));
             break;
         }
+        case UnitObjects::MarkKind::Page: {
+            const std::int32_t page = unit.PageNumber(mark.value);
+            if (page > 0) {
+                auto end = std::to_chars(digits, digits + sizeof digits, base + page).ptr;
+                Append(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+                Append(std::string_view(" 0 R"));
+            } else {
+                Append(std::string_view("null"));
+            }
+            break;
+        }
         case UnitObjects::MarkKind::Data: {
             DataPiece& piece = data[static_cast<std::size_t>(mark.value)];
             if (piece.file)

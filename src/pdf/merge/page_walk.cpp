@@ -49,12 +49,14 @@ InheritedAttributes Inherit(const InheritedAttributes& from, const PdfObject& no
 
 // Copies the page and everything it refers to; the page is numbered after
 // all of that and points at the output page-tree root. Its dictionary is the
-// node's entries without "Parent" (the first is the tree link, later ones are
-// dropped by the copy like every "Parent"), then each inherited attribute the
+// node's entries without "Parent" (the page-tree link, and any further ones
+// a damaged page may carry), then each inherited attribute the
 // node does not carry itself, in key order, then "Parent" 2 0 R. It is
 // written straight from the source values, without building a copy.
-// Returns the length of the page's dictionary.
-std::size_t AddPage(MergeUnit& unit, PdfDocument& document, const PdfObject& node,
+// `sourceNumber` is the page's object number (0 for a direct dictionary):
+// references to it, before and after, go to this page. Returns the length of
+// the page's dictionary.
+std::size_t AddPage(MergeUnit& unit, PdfDocument& document, const PdfObject& node, std::int32_t sourceNumber,
                     const InheritedAttributes& inherited, ObjectNumberMap& map) {
     struct Entry {
         std::string_view key;
@@ -67,9 +69,12 @@ std::size_t AddPage(MergeUnit& unit, PdfDocument& document, const PdfObject& nod
     for (std::size_t i = 0; i < kInheritedKeys.size(); ++i)
         if (inherited[i] && !FindEntry(node, kInheritedKeys[i])) entries.push_back(Entry{kInheritedKeys[i], inherited[i]});
 
+    // The page's own annotations refer back to it, whatever its Type says.
+    if (sourceNumber > 0) map.try_emplace(sourceNumber, kPageObject);
     for (const Entry& entry : entries) CopyReferencedObjects(unit, document, *entry.value, map);
     UnitObjects& out = unit.objects;
     const std::int32_t number = out.ReserveNumber();
+    if (sourceNumber > 0) out.NotePage(sourceNumber, number);
     out.BeginObject();
     std::string& text = out.Text();
     const std::size_t start = text.size();
@@ -139,7 +144,8 @@ private:
         if (node.kind != PdfObjectKind::Dictionary) return false;
         Charge(node.entries.size() / kEntriesPerUnit);
         if (!IsIntermediate(node)) {
-            std::size_t written = AddPage(unit_, document_, node, Inherit(from, node), map_);
+            const std::int32_t sourceNumber = chain.empty() ? 0 : chain.back();
+            std::size_t written = AddPage(unit_, document_, node, sourceNumber, Inherit(from, node), map_);
             Charge(written / kBytesPerUnit);
             // A page is let go after its first visit; one listed again is
             // read once more and then kept.

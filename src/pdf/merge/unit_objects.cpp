@@ -30,6 +30,11 @@ void UnitObjects::AppendReference(std::int32_t number) {
     Text().append(" 0 R");
 }
 
+void UnitObjects::AppendPageReference(std::int32_t sourceNumber) {
+    Text();
+    marks_.push_back(Mark{TextSize(), sourceNumber, MarkKind::Page});
+}
+
 void UnitObjects::AppendData(std::string&& data) {
     marks_.push_back(Mark{TextSize(), static_cast<std::int32_t>(data_.size()), MarkKind::Data});
     data_.push_back(DataPiece{std::move(data), nullptr, 0, 0});
@@ -50,7 +55,8 @@ void UnitObjects::ShrinkToFit() {
 }
 
 std::size_t UnitObjects::HeldBytes() const {
-    std::size_t bytes = marks_.capacity() * sizeof(Mark) + data_.capacity() * sizeof(DataPiece);
+    std::size_t bytes = marks_.capacity() * sizeof(Mark) + data_.capacity() * sizeof(DataPiece) +
+                        pages_.size() * 4 * sizeof(std::int32_t);
     for (const std::string& chunk : chunks_) bytes += chunk.capacity();
     for (const DataPiece& piece : data_) bytes += piece.bytes.capacity();
     return bytes;

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/files.h"
@@ -39,10 +40,13 @@ public:
         Object,     // an object starts here: its header "N 0 obj\n" goes in front
         Reference,  // the digits of a reference's number go here (" 0 R" follows in the text)
         Data,       // a data piece goes here
+        Page,       // a whole reference to a page of the input, or null when it was not collected
     };
     struct Mark {
         std::uint64_t at = 0;  // position in the text (counted across its chunks)
-        std::int32_t value = 0;  // local number, or the index of the data piece
+        // Local number, the index of the data piece, or (Page) the page's
+        // source object number.
+        std::int32_t value = 0;
         MarkKind kind = MarkKind::Object;
     };
 
@@ -58,12 +62,25 @@ public:
     std::string& Text();
     // A reference to local object `number`.
     void AppendReference(std::int32_t number);
+    // A reference to the page that is source object `sourceNumber`. The
+    // page may be collected later: the reference is settled when the unit
+    // is combined, and is null for a page that never was.
+    void AppendPageReference(std::int32_t sourceNumber);
     // Data appended as a piece of its own.
     void AppendData(std::string&& data);
     // `length` bytes of the open input file from `offset` on.
     void AppendFileRange(std::shared_ptr<const InputFile> file, std::uint64_t offset, std::uint64_t length);
     // Closes the object begun last.
     void EndObject();
+
+    // Records that the page which is source object `sourceNumber` has
+    // local number `localNumber`; a page collected twice keeps the first.
+    void NotePage(std::int32_t sourceNumber, std::int32_t localNumber) { pages_.try_emplace(sourceNumber, localNumber); }
+    // The local number of that page, or 0 when it was not collected.
+    std::int32_t PageNumber(std::int32_t sourceNumber) const {
+        auto it = pages_.find(sourceNumber);
+        return it == pages_.end() ? 0 : it->second;
+    }
 
     // The text in its chunks, and its length.
     const std::vector<std::string>& TextChunks() const { return chunks_; }
@@ -86,6 +103,7 @@ private:
     std::vector<DataPiece> data_;
     std::int32_t reserved_ = 0;
     std::int32_t written_ = 0;
+    std::unordered_map<std::int32_t, std::int32_t> pages_;  // source number -> local number
 };
 
 }  // namespace quillet

@@ -70,7 +70,8 @@ struct RecursiveCopy {
         case PdfObjectKind::Dictionary:
         case PdfObjectKind::Stream:
             for (const DictEntry& e : value.entries) {
-                if (e.key == "Parent" || (value.kind == PdfObjectKind::Stream && e.key == "Length")) continue;
+                if (value.kind == PdfObjectKind::Stream && e.key == "Length") continue;
+                if (e.key == "Parent" && IsPageTreeNode(e.value)) continue;
                 copy.entries.push_back(DictEntry{e.key, Value(e.value)});
             }
             if (value.kind == PdfObjectKind::Stream) {
@@ -79,10 +80,21 @@ struct RecursiveCopy {
             }
             return copy;
         case PdfObjectKind::Reference:
+            // No page is collected here: references to pages, like those to
+            // page-tree nodes, are null.
+            if (IsPageTreeNode(value) || HasType(document.ResolveObject(value.refNum), "Page")) return MakeNull();
             return MakeReference(Indirect(value.refNum));
         default:
             return value;
         }
+    }
+
+    static bool HasType(const PdfObject& object, const char* type) {
+        const PdfObject* value = object.kind == PdfObjectKind::Dictionary ? FindEntry(object, "Type") : nullptr;
+        return value && value->kind == PdfObjectKind::Name && value->text == type;
+    }
+    bool IsPageTreeNode(const PdfObject& value) {
+        return HasType(value.kind == PdfObjectKind::Reference ? document.ResolveObject(value.refNum) : value, "Pages");
     }
 
     std::int32_t Indirect(std::int32_t number) {
@@ -134,18 +146,24 @@ TEST(CopyValue, NumbersDepthFirstAndRewritesValues) {
          "[2 0 R]",
          "[3 0 R]",
          Framed(3, "<</Length 4 0 R >>") + Framed(4, "7")},
-        {"Parent is dropped at every depth, in streams too, and not followed",
+        {"Parent is dropped where a page-tree node is the parent, at any depth, and kept elsewhere",
          {{2, "<< /Parent 9 0 R /Annots [<< /Parent 3 0 R /T (a) >>] >>"},
           {3, "<< /Parent 2 0 R /Length 1 >>\nstream\nx\nendstream"},
           {9, "<< /Type /Pages >>"}},
-         "<< /Parent 9 0 R /A 2 0 R /S 3 0 R >>",
-         "<</A 3 0 R /S 4 0 R >>",
-         Framed(3, "<</Annots [<</T <61> >>] >>") + Framed(4, "<</Length 1 >>\nstream\nx\nendstream")},
+         "<< /Parent 9 0 R /A 2 0 R /S 3 0 R /D << /Parent << /Type /Pages >> /X 1 >> >>",
+         "<</A 3 0 R /S 4 0 R /D <</X 1 >> >>",
+         Framed(3, "<</Annots [<</Parent 4 0 R /T <61> >>] >>") +
+             Framed(4, "<</Parent 3 0 R /Length 1 >>\nstream\nx\nendstream")},
         {"a missing object and a bare reference",
          {{2, "3 0 R"}, {3, "true"}},
          "[77 0 R 2 0 R]",
          "[3 0 R 4 0 R]",
          Framed(3, "null") + Framed(4, "5 0 R") + Framed(5, "true")},
+        {"a page that is not collected and a page-tree node are not copied: references to them are null",
+         {{2, "<< /Type /Page /Contents 4 0 R >>"}, {3, "<< /Type /Pages /Kids [2 0 R] >>"}, {4, "(c)"}},
+         "[2 0 R 3 0 R 4 0 R]",
+         "[null null 3 0 R]",
+         Framed(3, "<63>")},
         {"generations are ignored and written as 0",
          {{2, "[2 5 R]"}},
          "[2 3 R]",
@@ -223,7 +241,8 @@ TEST(CopyIndirectObject, LongReferenceChainKeepsItsOrder) {
 }
 
 // Random graphs: shared objects, cycles, missing objects, streams, Parent and
-// Length keys, nested containers; copied twice with one map as two pages would be.
+// Length keys, pages and page-tree nodes, nested containers; copied twice
+// with one map as two pages would be.
 std::string RandomValue(std::mt19937& random, int objectCount, int depth) {
     auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
     auto reference = [&] { return std::to_string(1 + pick(objectCount + 3)) + " 0 R"; };
@@ -239,9 +258,13 @@ std::string RandomValue(std::mt19937& random, int objectCount, int depth) {
         return a + "]";
     }
     default: {
-        static const char* keys[] = {"A", "B", "Parent", "Length", "Kids", "A"};
+        static const char* keys[] = {"A", "B", "Parent", "Length", "Kids", "A", "Type"};
+        static const char* types[] = {"/Page", "/Pages", "/Font"};
         std::string d = "<<";
-        for (int i = pick(5); i > 0; --i) d += " /" + std::string(keys[pick(6)]) + " " + RandomValue(random, objectCount, depth + 1);
+        for (int i = pick(5); i > 0; --i) {
+            const std::string key = keys[pick(7)];
+            d += " /" + key + " " + (key == "Type" ? std::string(types[pick(3)]) : RandomValue(random, objectCount, depth + 1));
+        }
         return d + " >>";
     }
     }

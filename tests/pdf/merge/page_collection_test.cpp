@@ -91,24 +91,25 @@ TEST(CollectPages, WhatCountsAsAPage) {
     EXPECT_EQ(c.pages[3], c.pages[0]);
 }
 
-// References from copied material to pages and to page-tree nodes copy those
-// as ordinary objects; the walk itself goes on over the tree unchanged.
-TEST(CollectPages, ReferencesIntoThePageTreeAreCopiedAsObjects) {
+// References from copied material to pages of the same input go to those
+// pages in the output, forward and backward; a page outside the tree and a
+// page-tree node are never copied as ordinary objects: references to them are
+// null. The walk itself goes on over the tree unchanged.
+TEST(CollectPages, ReferencesToPagesGoToTheCollectedPages) {
     Collected c = Collect({
         {1, "<< /Type /Catalog /Pages 2 0 R >>"},
         {2, "<< /Type /Pages /Kids [3 0 R 4 0 R] >>"},
-        {3, "<< /Type /Page /Parent 2 0 R /Annots [<< /P 4 0 R >>] /Tree 2 0 R >>"},
-        {4, "<< /Type /Page /Parent 2 0 R /Marker 4 >>"},
+        {3, "<< /Type /Page /Parent 2 0 R /Annots [6 0 R << /P 4 0 R >>] /Tree 2 0 R /Outside 5 0 R >>"},
+        {4, "<< /Type /Page /Parent 2 0 R /Annots [<< /P 4 0 R /Dest [3 0 R /Fit] >>] >>"},
+        {5, "<< /Type /Page /Marker 5 >>"},
+        {6, "<< /Subtype /Link /P 3 0 R /Dest [4 0 R /XYZ 0 0 0] >>"},
     });
     ASSERT_EQ(c.pages.size(), 2u);
-    // Page 3 pulls in page 4 (output 3) and the tree root 2 (output 4), which
-    // in turn pulls in page 3 itself as an ordinary object (output 5).
-    EXPECT_EQ(c.pages[0], "<</Type /Page /Annots [<</P 3 0 R >>] /Tree 4 0 R /Parent 2 0 R >>");
-    EXPECT_EQ(ObjectBody("\n" + c.written, 3), "<</Type /Page /Marker 4 >>");
-    EXPECT_EQ(ObjectBody("\n" + c.written, 4), "<</Type /Pages /Kids [5 0 R 3 0 R] >>");
-    EXPECT_EQ(ObjectBody("\n" + c.written, 5), "<</Type /Page /Annots [<</P 3 0 R >>] /Tree 4 0 R >>");
-    // The walk then reaches page 4 as a page of the tree: a new object.
-    EXPECT_EQ(c.pages[1], "<</Type /Page /Marker 4 /Parent 2 0 R >>");
+    // Output 3 is the link annotation, 4 and 5 the pages.
+    EXPECT_EQ(ObjectBody("\n" + c.written, 3), "<</Subtype /Link /P 4 0 R /Dest [5 0 R /XYZ 0 0 0] >>");
+    EXPECT_EQ(c.pages[0], "<</Type /Page /Annots [3 0 R <</P 5 0 R >>] /Tree null /Outside null /Parent 2 0 R >>");
+    EXPECT_EQ(c.pages[1], "<</Type /Page /Annots [<</P 5 0 R /Dest [4 0 R /Fit] >>] /Parent 2 0 R >>");
+    EXPECT_EQ(c.written.find("Marker"), std::string::npos);
 }
 
 TEST(CollectPages, TrailerWithoutRootFindsTheCatalog) {
