@@ -33,6 +33,7 @@ void PdfDocument::Reset() {
     decodedBytes_ = 0;
     inflationCount_ = 0;
     parsedBytes_ = 0;
+    xrefRows_ = 0;
     headerOffset_ = 0;
     rebuildReason_.clear();
     encryptionSeen_ = false;
@@ -324,16 +325,26 @@ bool HasType(const PdfObject& object, std::string_view type) {
 
 }  // namespace
 
+// Both searches resolve every object of the file; those that do not match
+// leave the cache again (unless they were there before), so that a search
+// costs the memory of the matches, not of the whole file.
+bool PdfDocument::ResolvesToType(std::int32_t number, std::string_view type) {
+    const bool cached = IsCached(number);
+    if (HasType(ResolveObjectRef(number), type)) return true;
+    if (!cached) ReleaseObject(number);
+    return false;
+}
+
 std::int32_t PdfDocument::FindCatalog() {
     for (const auto& [number, entry] : xref_)
-        if (HasType(ResolveObjectRef(number), "Catalog")) return number;
+        if (ResolvesToType(number, "Catalog")) return number;
     return 0;
 }
 
 std::vector<std::int32_t> PdfDocument::CollectPageObjects() {
     std::vector<std::int32_t> pages;
     for (const auto& [number, entry] : xref_)
-        if (HasType(ResolveObjectRef(number), "Page")) pages.push_back(number);
+        if (ResolvesToType(number, "Page")) pages.push_back(number);
     return pages;
 }
 

@@ -204,6 +204,11 @@ private:
                                  std::int64_t w2, const std::vector<XrefSubsection>& subsections);
     bool FindEndstream(std::uint64_t from, std::uint64_t& found);
     bool EndsAtKeyword(std::uint64_t at) const;
+    // Counts rows of cross-reference data; false once kXrefRowBudget is spent.
+    bool ChargeXrefRows(std::uint64_t rows) {
+        xrefRows_ += rows;
+        return xrefRows_ <= kXrefRowBudget;
+    }
     // The offset an in-file entry names, shifted by the header's position
     // when the object is not at the offset as written but is there.
     std::int64_t ObjectOffset(std::int32_t objectNumber, std::int64_t offset) const;
@@ -211,6 +216,8 @@ private:
     void ResolveInObjectStream(std::int32_t objectNumber, const XrefEntry& entry, PdfObject& result);
     DecodedObjectStream& DecodedStreamFor(std::int32_t containerNumber, const PdfObject& container);
     const PdfObject* DecodeParmsDictionary(const PdfObject& stream);
+    // Whether the object is a dictionary of that /Type; left out of the cache when not.
+    bool ResolvesToType(std::int32_t number, std::string_view type);
     bool ScanObjectHeaders(std::map<std::int32_t, XrefEntry>& map);
     void AddObjectStreamEntries();
     // The rebuild of a file whose cross-reference data do not read: every
@@ -244,6 +251,7 @@ private:
     std::uint64_t decodedBytes_ = 0;    // against kDecodeBudgetBytes
     std::uint64_t inflationCount_ = 0;
     std::uint64_t parsedBytes_ = 0;     // against the parse budget
+    std::uint64_t xrefRows_ = 0;        // against kXrefRowBudget
 
     std::vector<std::int32_t> resolving_;  // numbers whose resolution is in progress
     // The last forward search for "endstream": from where, and where it was

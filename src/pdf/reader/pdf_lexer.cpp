@@ -220,7 +220,12 @@ bool PdfLexer::SkipContainer() {
             pos += c == ']' ? 1 : 2;
             if (--level == 0) return true;
         } else if (c == 'e' && LookingAt("endobj")) {
-            return false;
+            return true;  // left open: the object's end ends it
+        } else if (IsDigit(static_cast<unsigned char>(c))) {
+            // Only where a token starts can the next object's header begin;
+            // a run of digits is passed in one step, so this stays linear.
+            if ((pos == 0 || IsPdfDelimiter(static_cast<unsigned char>(data[pos - 1]))) && AtObjectEnd()) return true;
+            while (pos < size && IsDigit(static_cast<unsigned char>(data[pos]))) ++pos;
         } else {
             ++pos;
         }

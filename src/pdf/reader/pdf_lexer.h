@@ -64,7 +64,8 @@ private:
     bool ReadDictionaryAt(PdfObject& dict, int depth);
     bool ReadObjectAt(PdfObject& object, int depth);
     // Passes over one array or dictionary starting at pos, without building
-    // it; false when it does not end before "endobj" or the end of the range.
+    // it, up to its end or to where the object ends ("endobj", the next
+    // object's header); false when the range ends first.
     bool SkipContainer();
     // SkipContainer, leaving `object` null and the damage counted.
     bool SkipTooDeep(PdfObject& object);

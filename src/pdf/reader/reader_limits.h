@@ -39,6 +39,13 @@ inline constexpr int kMaxNestingDepth = 256;
 // that long is only built to make a reader work.
 inline constexpr int kMaxXrefSections = 10000;
 
+// Rows of cross-reference data read or scored per document, over the whole
+// chain; past it a section fails (and the file is rebuilt by scanning). A
+// small stream can decode to tens of thousands of rows, and a long chain of
+// them would otherwise cost minutes; honest files, even with millions of
+// objects and a few revisions, stay well below.
+inline constexpr std::uint64_t kXrefRowBudget = std::uint64_t{1} << 25;
+
 // "%PDF-" is looked for in this many first bytes of a file.
 inline constexpr std::uint64_t kHeaderSearchBytes = 1024;
 

@@ -146,8 +146,7 @@ bool PdfDocument::RebuildDamaged() {
         std::int32_t newest = 0;
         std::uint64_t newestAt = 0;
         for (const auto& [candidate, entry] : xref_) {
-            const PdfObject& object = ResolveObjectRef(candidate);
-            if (object.kind != PdfObjectKind::Dictionary || !HasType(object, "Catalog")) continue;
+            if (!ResolvesToType(candidate, "Catalog")) continue;
             const std::uint64_t at = found.position[candidate];
             if (newest == 0 || at >= newestAt) {
                 newest = candidate;

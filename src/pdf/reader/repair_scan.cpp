@@ -37,12 +37,15 @@ void PdfDocument::AddObjectStreamEntries() {
     for (const auto& [number, entry] : xref_) numbers.push_back(number);
     for (std::int32_t number : numbers) {
         const PdfObject& object = ResolveObjectRef(number);
-        if (object.kind != PdfObjectKind::Stream) continue;
         const PdfObject* nValue = FindEntry(object, "N");
         const PdfObject* firstValue = FindEntry(object, "First");
-        if (!nValue || nValue->kind != PdfObjectKind::Number || !firstValue ||
-            firstValue->kind != PdfObjectKind::Number)
+        if (object.kind != PdfObjectKind::Stream || !nValue || nValue->kind != PdfObjectKind::Number ||
+            !firstValue || firstValue->kind != PdfObjectKind::Number) {
+            // Only object streams stay in the cache: the pass costs the
+            // memory of those, not of every object in the file.
+            ReleaseObject(number);
             continue;
+        }
         DecodedObjectStream decoded;
         decoded.data = DecodeObjectStream(object);
         if (decoded.data.empty()) continue;

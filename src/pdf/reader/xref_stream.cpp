@@ -56,6 +56,14 @@ void ForEachRow(std::string_view data, const RowLayout& layout,
     }
 }
 
+// The rows the subsections declare, as many as are ever read.
+std::uint64_t DeclaredRows(const std::vector<XrefSubsection>& subsections) {
+    std::uint64_t rows = 0;
+    for (const XrefSubsection& sub : subsections)
+        if (sub.count > 0) rows += static_cast<std::uint64_t>(sub.count);
+    return rows < static_cast<std::uint64_t>(kMaxObjectCount) ? rows : static_cast<std::uint64_t>(kMaxObjectCount);
+}
+
 // True when the data holds every row the subsections declare.
 bool HoldsAllRows(std::string_view data, const RowLayout& layout,
                   const std::vector<XrefSubsection>& subsections) {
@@ -118,14 +126,20 @@ std::string PdfDocument::DecodeXrefStream(const PdfObject& stream, std::int64_t 
     // Only the best candidate's settings are kept while searching; its bytes
     // are decoded once more at the end, so at most one candidate's output is
     // held besides the data.
+    // A perfect score can only be matched by later candidates, never beaten,
+    // so they are scored only for the debug lines, and then not charged to
+    // the document's budget of rows.
     ObjectHeaderProbe probe(bytes_);
+    const std::uint64_t rows = DeclaredRows(subsections);
     int best = -1;
     std::int32_t chosen = parms.predictor;
     std::int64_t chosenColumns = declaredColumns;
     for (std::int64_t cols : columns) {
         for (std::int32_t predictor : predictors) {
+            if (best >= 1000 && !log_->Debug()) break;
             const std::string decoded = ApplyPredictor(data, predictor, parms.colors, parms.bitsPerComponent, cols);
-            const int score = ScoreCandidate(decoded, layout, subsections, bytes_, probe);
+            const bool charged = best >= 1000 || ChargeXrefRows(rows);
+            const int score = charged ? ScoreCandidate(decoded, layout, subsections, bytes_, probe) : -1;
             log_->LogDebug(u"[dbg] xref候选: Predictor=%d Columns=%d 解压=%d字节 得分=%d\n",
                      {predictor, cols, ClampToInt32(static_cast<std::int64_t>(decoded.size())), score});
             if (score > best) {
@@ -168,7 +182,7 @@ bool PdfDocument::ReadXrefStream(std::int64_t offset, std::map<std::int32_t, Xre
     }
 
     const std::string decoded = DecodeXrefStream(stream, w0, w1, w2, subsections);
-    if (decoded.empty()) return false;
+    if (decoded.empty() || !ChargeXrefRows(DeclaredRows(subsections))) return false;
     ForEachRow(decoded, RowLayout{w0, w1, w2}, subsections, [&](std::int64_t number, const XrefRow& row) {
         if (number < std::numeric_limits<std::int32_t>::min() || number > std::numeric_limits<std::int32_t>::max())
             return;

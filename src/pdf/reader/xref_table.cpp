@@ -53,26 +53,27 @@ void AddMissing(std::map<std::int32_t, XrefEntry>& map, std::map<std::int32_t, X
 }  // namespace
 
 // The section an offset of the file's cross-reference data names, read into
-// `section`. Files with bytes before "%PDF-" count their offsets from the
-// header or from the start of the file: the offset is tried as written, and
-// shifted by the header's position when nothing reads there. False when
-// neither reads or the section was read before (`seen` says which).
-bool PdfDocument::ReadSectionNamed(std::int64_t offset, std::map<std::int32_t, XrefEntry>& section,
+// `entries` (first wins). Files with bytes before "%PDF-" count their offsets
+// from the header or from the start of the file: the offset is tried as
+// written, and shifted by the header's position when nothing reads there; a
+// failed try leaves nothing in `entries`, which must then start empty.
+// False when neither reads or the section was read before (`seen` says which).
+bool PdfDocument::ReadSectionNamed(std::int64_t offset, std::map<std::int32_t, XrefEntry>& entries,
                                    PdfObject& sectionTrailer, std::unordered_set<std::uint64_t>& visited,
                                    bool& seen) {
     seen = false;
     const std::int64_t shift = static_cast<std::int64_t>(headerOffset_);
-    for (std::int64_t candidate : {offset, offset + shift}) {
-        if (candidate != offset && shift == 0) break;
+    for (int attempt = 0; attempt < (shift > 0 ? 2 : 1); ++attempt) {
+        const std::int64_t candidate = attempt == 0 ? offset : offset + shift;
         std::uint64_t at = 0;
         if (!SectionStart(candidate, at)) continue;
         if (visited.contains(at)) {
             seen = true;
             return false;
         }
-        section.clear();
+        if (shift > 0) entries.clear();
         sectionTrailer = PdfObject();
-        if (ReadSection(at, section, sectionTrailer)) {
+        if (ReadSection(at, entries, sectionTrailer)) {
             visited.insert(at);
             return true;
         }
@@ -90,16 +91,18 @@ bool PdfDocument::ParseXrefChain(std::int64_t offset, std::map<std::int32_t, Xre
     std::unordered_set<std::uint64_t> visited;
     for (int sections = 0;; ++sections) {
         if (sections >= kMaxXrefSections) return false;
+        // A try that may be followed by another goes to a map of its own.
         std::map<std::int32_t, XrefEntry> section;
+        std::map<std::int32_t, XrefEntry>& entries = headerOffset_ > 0 ? section : map;
         PdfObject sectionTrailer;
         bool seen = false;
-        if (!ReadSectionNamed(offset, section, sectionTrailer, visited, seen)) {
+        if (!ReadSectionNamed(offset, entries, sectionTrailer, visited, seen)) {
             if (!seen) return false;
             NoteDamage(u"[dbg] xref 链回到已读的段（偏移 %lld），到此为止\n", {offset});
             return true;
         }
-        AddHybridStream(sectionTrailer, section, visited);
-        AddMissing(map, section);
+        AddHybridStream(sectionTrailer, entries, visited);
+        if (&entries != &map) AddMissing(map, section);
         const PdfObject* prev = FindEntry(sectionTrailer, "Prev");
         const bool follow = prev && prev->kind == PdfObjectKind::Number;
         if (follow) offset = ToInt64(prev->number);
@@ -115,6 +118,7 @@ void PdfDocument::AddHybridStream(const PdfObject& sectionTrailer, std::map<std:
                                   std::unordered_set<std::uint64_t>& visited) {
     const PdfObject* stream = FindEntry(sectionTrailer, "XRefStm");
     if (!stream || stream->kind != PdfObjectKind::Number) return;
+    // A stream that fails may leave rows behind, so it always gets a map of its own.
     std::map<std::int32_t, XrefEntry> entries;
     PdfObject ignored;
     bool seen = false;
@@ -142,6 +146,7 @@ bool PdfDocument::ReadXrefTable(std::int64_t offset, std::map<std::int32_t, Xref
         const std::int32_t count = ToInt32(countValue);
         // Every row must read, so a huge count ends with the data.
         for (std::int64_t j = 0; j < count; ++j) {
+            if (!ChargeXrefRows(1)) return false;
             double rowOffset = 0.0;
             double generation = 0.0;
             if (!lexer.ReadNumber(rowOffset) || !lexer.ReadNumber(generation)) return false;

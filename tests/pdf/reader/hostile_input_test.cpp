@@ -154,6 +154,49 @@ TEST(HostileInputTest, SearchesThatCouldTurnQuadraticStayLinear) {
     EXPECT_EQ(doc.ResolveObject(1).kind, PdfObjectKind::Null);  // nothing more is read
 }
 
+// A chain of `sections` small compressed cross-reference streams, each
+// decoding to `rows` rows that point at object 1 (when `hit`) or at nothing.
+std::string StreamChain(int sections, int rows, bool hit, std::uint64_t& newest) {
+    PdfFile file;
+    file.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    file.Object(2, "<< /Type /Pages /Kids [] >>");
+    std::string data;
+    for (int r = 0; r < rows; ++r) data += Field(1, 1) + Field(hit ? file.offsets[1] : 3, 2) + Field(0, 1);
+    const std::string compressed = Compress(data);
+    std::int64_t previous = -1;
+    for (int s = 0; s < sections; ++s) {
+        std::string dict = "/Type /XRef /W [1 2 1] /Size " + std::to_string(rows) + " /Filter /FlateDecode";
+        if (previous >= 0) dict += " /Prev " + std::to_string(previous);
+        previous = static_cast<std::int64_t>(file.Stream(10 + s, dict, compressed));
+    }
+    newest = static_cast<std::uint64_t>(previous);
+    return file.bytes;
+}
+
+TEST(HostileInputTest, CrossReferenceRowsAreBudgeted) {
+    // Each row is scored once when the first candidate is perfect, and read once.
+    struct Case {
+        bool hit;
+        std::uint64_t rowsPerSection;  // charged
+    };
+    for (const Case& c : {Case{true, 2 * 1000}, Case{false, 8 * 1000}}) {
+        std::uint64_t newest = 0;
+        PdfDocument doc;
+        PdfDocumentInternals::SetBytes(doc, StreamChain(5, 1000, c.hit, newest));
+        std::uint64_t rows = 0;
+        EXPECT_TRUE(PdfDocumentInternals::ReadChain(doc, static_cast<std::int64_t>(newest), 0, rows)) << c.hit;
+        EXPECT_EQ(rows, 5 * c.rowsPerSection) << c.hit;
+    }
+    // Near the end of the budget the chain fails after the sections that fit;
+    // such a file is rebuilt by scanning instead, at a cost linear in its size.
+    std::uint64_t newest = 0;
+    PdfDocument doc;
+    PdfDocumentInternals::SetBytes(doc, StreamChain(5, 1000, true, newest));
+    std::uint64_t rows = 0;
+    EXPECT_FALSE(PdfDocumentInternals::ReadChain(doc, static_cast<std::int64_t>(newest), kXrefRowBudget - 5000, rows));
+    EXPECT_EQ(rows, kXrefRowBudget + 1000);  // two sections, and the third until its rows
+}
+
 TEST(HostileInputTest, DecompressionBombsStayWithinTheBudget) {
     // One stream of 64 MiB of zeros (about 64 KiB compressed) listed as many
     // object streams: each is decoded once, and all together stop at the budget.

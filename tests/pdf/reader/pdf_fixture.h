@@ -157,6 +157,15 @@ struct PdfDocumentInternals {
         return doc.objectStreamCache_.at(number);
     }
     static std::size_t CachedCount(const PdfDocument& doc) { return doc.objectCache_.size(); }
+    // Reads the cross-reference chain from `offset` of the bytes held, as if
+    // `rowsRead` rows had been read before; the rows read in all.
+    static bool ReadChain(PdfDocument& doc, std::int64_t offset, std::uint64_t rowsRead, std::uint64_t& rowsAfter) {
+        doc.xrefRows_ = rowsRead;
+        std::map<std::int32_t, XrefEntry> entries;
+        const bool read = doc.ParseXrefChain(offset, entries);
+        rowsAfter = doc.xrefRows_;
+        return read;
+    }
 };
 
 }  // namespace quillet

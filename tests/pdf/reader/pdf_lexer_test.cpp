@@ -264,7 +264,6 @@ TEST(PdfLexerTest, NestingBeyondTheLimitLosesOnlyTheValueThatCrossesIt) {
         {nested(100000, "[", "(])) <]>", "]"), true, 1},  // strings inside are passed over whole
         {std::string(1000000, '['), false, 0},
         {nested(200000, "<</K ", "", ""), false, 0},
-        {nested(300, "[", "", "") + " endobj ]]]]", false, 0},  // a skip stops at endobj
     };
     for (const Case& c : cases) {
         PdfLexer lexer = LexerOver(c.text);
@@ -273,6 +272,17 @@ TEST(PdfLexerTest, NestingBeyondTheLimitLosesOnlyTheValueThatCrossesIt) {
         if (!c.ok) continue;
         EXPECT_EQ(lexer.pos, c.text.size());
         EXPECT_EQ(lexer.damage.deepValues, c.deepValues);
+    }
+    // A deep value left open ends where its object ends, and so do the
+    // arrays around it.
+    for (std::string end : {"endobj", "12 0 obj"}) {
+        const std::string open = nested(300, "[", "", "") + " 1 2 (x) " + end + " ]]";
+        PdfLexer lexer = LexerOver(open);
+        PdfObject object;
+        ASSERT_TRUE(lexer.ReadObject(object)) << end;
+        EXPECT_EQ(lexer.pos, open.find(end)) << end;
+        EXPECT_EQ(lexer.damage.deepValues, 1) << end;
+        EXPECT_EQ(lexer.damage.closedContainers, kMaxNestingDepth) << end;
     }
     // A page with one hugely nested entry keeps its other entries.
     const std::string page = "<< /Type /Page /Deep " + nested(100000, "[", "0", "]") + " /Rotate 90 >>";

@@ -105,8 +105,9 @@ TEST(RepairScanTest, ObjectStreamsAddTheirObjectsUnlessFoundInTheFile) {
     EXPECT_EQ(PdfDocumentInternals::Xref(doc)[7].kind, XrefKind::InObjectStream);
     EXPECT_EQ(PdfDocumentInternals::Xref(doc)[7].stream, 5);
     EXPECT_EQ(PdfDocumentInternals::Xref(doc)[7].index, 1);
-    // Every in-file object was resolved by the pass, and the stream decoded once.
-    EXPECT_EQ(PdfDocumentInternals::CachedCount(doc), 4u);
+    // The pass keeps only the object stream in the cache, decoded once.
+    EXPECT_EQ(PdfDocumentInternals::CachedCount(doc), 1u);
+    EXPECT_TRUE(doc.IsCached(5));
     ASSERT_EQ(doc.HasDecodedObjectStream(5), 1u);
     const std::uint64_t inflations = doc.InflationCount();
     EXPECT_EQ(doc.ResolveObject(7).text, "seven");
