@@ -180,14 +180,32 @@ bool PdfLexer::ReadHexString(std::string& bytes) {
     return true;
 }
 
-bool PdfLexer::ReadDictionary(PdfObject& dict) { return ReadDictionaryAt(dict, 0); }
+bool PdfLexer::ReadDictionary(PdfObject& dict) {
+    objectEnded_ = false;
+    return ReadDictionaryAt(dict, 0);
+}
 
-bool PdfLexer::ReadObject(PdfObject& object) { return ReadObjectAt(object, 0); }
+bool PdfLexer::ReadObject(PdfObject& object) {
+    objectEnded_ = false;
+    return ReadObjectAt(object, 0);
+}
 
-bool PdfLexer::AtObjectEnd() const {
-    if (LookingAt("endobj")) return true;
+// Closes a container at the end of its object; every container around it
+// closes there too, without reading on.
+bool PdfLexer::EndAtObjectEnd() {
+    objectEnded_ = true;
+    ++damage.closedContainers;
+    return true;
+}
+
+bool PdfLexer::AtObjectEnd() const { return ObjectEndsAt(pos); }
+
+bool PdfLexer::ObjectEndsAt(std::uint64_t at) const {
+    if (at >= size) return false;
+    const unsigned char first = static_cast<unsigned char>(data[at]);
+    if (first == 'e') return size - at >= 6 && std::memcmp(data + at, "endobj", 6) == 0;
+    if (!IsDigit(first)) return false;
     // digits, white space, digits, white space, "obj"
-    std::uint64_t at = pos;
     for (int part = 0; part < 2; ++part) {
         const std::uint64_t digits = at;
         while (at < size && IsDigit(static_cast<unsigned char>(data[at]))) ++at;
@@ -220,11 +238,15 @@ bool PdfLexer::SkipContainer() {
             pos += c == ']' ? 1 : 2;
             if (--level == 0) return true;
         } else if (c == 'e' && LookingAt("endobj")) {
-            return true;  // left open: the object's end ends it
+            objectEnded_ = true;  // left open: the object's end ends it
+            return true;
         } else if (IsDigit(static_cast<unsigned char>(c))) {
             // Only where a token starts can the next object's header begin;
             // a run of digits is passed in one step, so this stays linear.
-            if ((pos == 0 || IsPdfDelimiter(static_cast<unsigned char>(data[pos - 1]))) && AtObjectEnd()) return true;
+            if ((pos == 0 || IsPdfDelimiter(static_cast<unsigned char>(data[pos - 1]))) && AtObjectEnd()) {
+                objectEnded_ = true;
+                return true;
+            }
             while (pos < size && IsDigit(static_cast<unsigned char>(data[pos]))) ++pos;
         } else {
             ++pos;
@@ -241,6 +263,9 @@ bool PdfLexer::ReadDictionaryAt(PdfObject& dict, int depth) {
     if (depth >= kMaxNestingDepth) return SkipTooDeep(dict);
     pos += 2;
     dict.kind = PdfObjectKind::Dictionary;
+    // Where the last value started, when it was a number: the number of the
+    // next object's header is read as a value when the dictionary was left open.
+    std::uint64_t lastNumberAt = UINT64_MAX;
     for (;;) {
         SkipWhitespace();
         if (LookingAt(">>")) {
@@ -250,23 +275,34 @@ bool PdfLexer::ReadDictionaryAt(PdfObject& dict, int depth) {
         if (pos >= size) return false;
         if (data[pos] != '/') {
             // Writers that lose the end of an object leave its dictionary
-            // open; the next object's header or "endobj" closes it.
+            // open; "endobj" or the next object's header closes it. These
+            // checks cost nothing on the way of an intact dictionary.
+            if (AtObjectEnd()) return EndAtObjectEnd();
+            if (lastNumberAt == UINT64_MAX) return false;
+            pos = lastNumberAt;
+            SkipWhitespace();
             if (!AtObjectEnd()) return false;
-            ++damage.closedContainers;
-            return true;
+            dict.entries.pop_back();
+            ++damage.droppedKeys;
+            return EndAtObjectEnd();
         }
         // Filled in place; on failure the whole dictionary is dropped anyway.
         DictEntry& entry = dict.entries.emplace_back();
         ReadName(entry.key);
-        SkipWhitespace();
-        // A key with no value ("/Something >>", left in trailers by some
-        // writers) is dropped, not the whole dictionary.
-        if (LookingAt(">>") || AtObjectEnd()) {
+        const std::uint64_t valueAt = pos;  // before the white space
+        if (!ReadObjectAt(entry.value, depth + 1)) {
+            // A key with no value ("/Something >>", left in trailers by some
+            // writers, or a key the object's end follows) is dropped, not
+            // the whole dictionary.
+            pos = valueAt;
+            SkipWhitespace();
+            if (!LookingAt(">>") && !AtObjectEnd()) return false;
             dict.entries.pop_back();
             ++damage.droppedKeys;
             continue;
         }
-        if (!ReadObjectAt(entry.value, depth + 1)) return false;
+        if (objectEnded_) return EndAtObjectEnd();  // the value ran into the object's end
+        lastNumberAt = dict.entries.back().value.kind == PdfObjectKind::Number ? valueAt : UINT64_MAX;
     }
 }
 
@@ -299,6 +335,10 @@ bool PdfLexer::ReadObjectAt(PdfObject& object, int depth) {
         if (depth >= kMaxNestingDepth) return SkipTooDeep(object);
         ++pos;
         object.kind = PdfObjectKind::Array;
+        // Where the element before the last started, when the last two were
+        // numbers: those of the next object's header when the array was left open.
+        std::uint64_t lastNumberAt = UINT64_MAX;
+        std::uint64_t numberBeforeAt = UINT64_MAX;
         for (;;) {
             SkipWhitespace();
             if (pos >= size) return false;
@@ -306,12 +346,22 @@ bool PdfLexer::ReadObjectAt(PdfObject& object, int depth) {
                 ++pos;
                 return true;
             }
-            // An array left open ends at "endobj" or the next object's header.
-            if (AtObjectEnd()) {
-                ++damage.closedContainers;
-                return true;
+            const std::uint64_t elementAt = pos;
+            if (!ReadObjectAt(object.items.emplace_back(), depth + 1)) {
+                // An array left open ends at "endobj" or the next object's
+                // header; looked at only when an element does not read.
+                object.items.pop_back();
+                pos = elementAt;
+                if (AtObjectEnd()) return EndAtObjectEnd();
+                if (numberBeforeAt == UINT64_MAX || !ObjectEndsAt(numberBeforeAt)) return false;
+                object.items.resize(object.items.size() - 2);
+                pos = numberBeforeAt;
+                return EndAtObjectEnd();
             }
-            if (!ReadObjectAt(object.items.emplace_back(), depth + 1)) return false;
+            if (objectEnded_) return EndAtObjectEnd();  // the element ran into the object's end
+            const bool number = object.items.back().kind == PdfObjectKind::Number;
+            numberBeforeAt = number ? lastNumberAt : UINT64_MAX;
+            lastNumberAt = number ? elementAt : UINT64_MAX;
         }
     }
     case 't':

@@ -69,6 +69,12 @@ private:
     bool SkipContainer();
     // SkipContainer, leaving `object` null and the damage counted.
     bool SkipTooDeep(PdfObject& object);
+    bool ObjectEndsAt(std::uint64_t at) const;
+    bool EndAtObjectEnd();
+
+    // Set when a container was closed at the end of its object: the
+    // containers around it close too.
+    bool objectEnded_ = false;
 };
 
 }  // namespace quillet
