@@ -24,6 +24,9 @@ void DescribeSuccess(JobState& state, const std::u16string& output, const MergeR
     if (skipped >= 1)
         state.message += FormatText(u"\n\n有 %d 个文件无法解析，已跳过：\n%s",
                                     {skipped, ListSummary(result.log)});
+    if (!result.incompleteFiles.empty())
+        state.message += FormatText(u"\n\n有 %d 个文件的页面树已损坏，可能缺页，已合并找到的页面：\n%s",
+                                    {result.incompleteFiles.size(), ListSummary(result.incompleteFiles)});
 }
 
 // `reason`: why the file could not be written, after the code's text.

@@ -69,11 +69,20 @@ TEST(OfficeJob, MixedListMergesWithOneBookmarkPerInputAndLeavesNothingBehind) {
     EXPECT_NE(Shell("qpdf --check '" + output + "'").find("No syntax or stream encoding errors"),
               std::string::npos);
     EXPECT_EQ(PdfPages(output), 6);
-    // Titles are the stems, pointing at each input's first page.
-    EXPECT_EQ(Shell("mutool show '" + output + "' outline"),
+    // Titles are the stems, pointing at each input's first page; the deck's
+    // own bookmarks (one per slide) go beneath its bookmark, which is closed
+    // ("+"). Where in its page a slide's bookmark points is the office suite's.
+    std::string outline = Shell("mutool show '" + output + "' outline");
+    const std::string slides[] = {"|\t\t\"Slide 1\"\t#page=3&", "|\t\t\"Slide 2\"\t#page=4&"};
+    for (const std::string& slide : slides) {
+        std::size_t at = outline.find(slide);
+        ASSERT_NE(at, std::string::npos) << outline;
+        outline.erase(at, outline.find('\n', at) + 1 - at);
+    }
+    EXPECT_EQ(outline,
               "|\t\"photo\"\t#page=1&view=Fit\n"
               "|\t\"letter\"\t#page=2&view=Fit\n"
-              "|\t\"deck\"\t#page=3&view=Fit\n"
+              "+\t\"deck\"\t#page=3&view=Fit\n"
               "|\t\"notes\"\t#page=5&view=Fit\n"
               "|\t\"scan\"\t#page=6&view=Fit\n");
     std::string text = PdfText(output);

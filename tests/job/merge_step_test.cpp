@@ -132,6 +132,21 @@ TEST_F(MergeStepTest, UnreadableInputsAreSkippedAndExplained) {
     EXPECT_FALSE(PathPresent(root + u"in/none_合并.pdf"));
 }
 
+// A page tree that gives fewer pages than it declares is merged with the
+// pages found, and the summary says that the file may be missing pages.
+TEST_F(MergeStepTest, InputWithMissingPagesIsNamedInTheSummary) {
+    std::string shortTree = test::MinimalPdf(2);
+    shortTree.replace(shortTree.find("/Count 2"), 8, "/Count 3");
+    std::u16string a = Pdf(u"in/a.pdf", 1);
+    std::u16string damaged = Write(u"in/short.pdf", shortTree);
+    auto r = Run({a, damaged}, true);
+    std::u16string output = root + u"in/转换结果_合并.pdf";
+    EXPECT_EQ(r.outcome.message, u"已生成：\n" + output + u"\n\n共 3 页 / 2 个书签（并入 2 个文件）" +
+                                     u"\n\n有 1 个文件的页面树已损坏，可能缺页，已合并找到的页面：\n" + damaged + u"\n");
+    EXPECT_EQ(r.outcome.skippedCount, 0);
+    EXPECT_EQ(PageCount(output), 3);
+}
+
 TEST_F(MergeStepTest, MissingTargetFolderIsErrorCodeThree) {
     std::u16string a = Pdf(u"in/a.pdf");
     std::u16string zip = Write(u"in/x.zip", "PK");

@@ -1,5 +1,6 @@
 #include "pdf/merge/input_stage.h"
 
+#include "pdf/merge/input_features.h"
 #include "pdf/merge/merge_pdfs.h"
 #include "pdf/merge/page_collection.h"
 
@@ -11,12 +12,18 @@ void CollectMergeUnit(MergeUnit& unit, PdfDocument& document, bool opened) {
         unit.log.LogNote(u"[PdfMerger] 跳过无法解析的文件: %s (%s)\n", {unit.path, document.Error()});
         return;
     }
-    if (!CollectDocumentPages(unit, document)) {
+    // Names and top-level fields first: the copy of the pages writes the
+    // links and fields that use them as marks.
+    IndexInputFeatures(unit, document);
+    ObjectNumberMap map;
+    if (!CollectDocumentPages(unit, document, &map)) {
         unit.outcome = MergeUnit::Outcome::NoPages;
         unit.log.LogNote(u"[PdfMerger] 未找到页面: %s\n", {unit.path});
+        unit.sources = {};
         return;
     }
     unit.outcome = MergeUnit::Outcome::Pages;
+    CopyInputFeatures(unit, document, map);
 }
 
 MergeUnit BuildMergeUnit(const std::u16string& path, const std::u16string& title, bool debug) {

@@ -82,6 +82,7 @@ MergeStatus MergePdfs(const std::vector<std::u16string>& inputs, const std::vect
     result.pageCount = static_cast<std::int32_t>(merger.kids.size());
     result.bookmarkCount = static_cast<std::int32_t>(merger.bookmarks.size());
     result.mergedFiles = std::move(merger.mergedFiles);
+    result.incompleteFiles = std::move(merger.incompleteFiles);
     result.log = log.Lines();
     result.status = MergeStatus::Ok;
     return result.status;
@@ -103,6 +104,7 @@ MergeStatus MergePdfs(const std::vector<std::u16string>& inputs, const std::vect
         result.writeProblem = file.Problem();
         result.pageCount = result.bookmarkCount = 0;
         result.mergedFiles.clear();
+        result.incompleteFiles.clear();
     }
     return result.status;
 }

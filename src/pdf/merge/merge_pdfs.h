@@ -25,6 +25,10 @@ struct MergeResult {
     std::int32_t pageCount = 0;
     std::int32_t bookmarkCount = 0;
     std::vector<std::u16string> mergedFiles;
+    // Merged inputs whose pages may be incomplete: a page tree that gave
+    // fewer pages than it declares, or pages found only by the scan for page
+    // objects. The log says which and why.
+    std::vector<std::u16string> incompleteFiles;
     std::vector<std::u16string> log;
     FileProblem writeProblem = FileProblem::None;  // WriteFailed: why, when the system said
 };

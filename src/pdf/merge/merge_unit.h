@@ -5,8 +5,10 @@
 // other (on any thread, in any order) and combined in input order.
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+#include "pdf/merge/unit_features.h"
 #include "pdf/merge/unit_objects.h"
 #include "pdf/reader/merge_log.h"
 
@@ -25,10 +27,22 @@ struct MergeUnit {
     MergeLog log;          // the input's own lines, in the order written
     UnitObjects objects;   // copied objects and pages, local numbers from 1
     std::vector<std::int32_t> pages;  // local numbers of the pages, in page order
+    UnitFeatures features;  // destinations, form, outline, page labels, layers
+    // The page tree gave fewer pages than it declares, or the pages were
+    // found only by the scan for page objects: the input may be incomplete.
+    bool incomplete = false;
 
     // Working list of the page walk: source objects written since it last
     // trimmed the document's cache (see object_copy.h). Empty once built.
     std::vector<std::int32_t> written;
+    // What the copy must know about the input before the pages are copied,
+    // as the source gives it: the destination of each name (by its index)
+    // and each top-level field. Empty once built.
+    struct Sources {
+        std::vector<PdfObject> destinations;
+        std::vector<PdfObject> fields;
+        std::unordered_map<std::int32_t, std::int32_t> topFields;  // source number -> index in fields
+    } sources;
 };
 
 }  // namespace quillet

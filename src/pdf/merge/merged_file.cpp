@@ -1,5 +1,7 @@
 #include "pdf/merge/merged_file.h"
 
+#include "pdf/merge/merged_catalog.h"
+#include "pdf/merge/merged_outline.h"
 #include "pdf/merge/serialize_value.h"
 #include "pdf/syntax/pdf_syntax.h"
 #include "platform/files.h"
@@ -34,32 +36,6 @@ PdfObject PageTreeRoot(const std::vector<std::int32_t>& kids) {
                        {"Count", MakeNumber(static_cast<double>(kids.size()))}});
 }
 
-// "Title" as UTF-16 big-endian with its byte order mark.
-PdfObject TitleString(const std::u16string& title) {
-    PdfObject text;
-    text.kind = PdfObjectKind::String;
-    text.text.reserve(2 + 2 * title.size());
-    text.text += "\xFE\xFF";
-    for (char16_t unit : title) {
-        text.text.push_back(static_cast<char>(unit >> 8));
-        text.text.push_back(static_cast<char>(unit & 0xFF));
-    }
-    return text;
-}
-
-PdfObject OutlineItem(const Bookmark& bookmark, std::int32_t root, std::size_t j, std::size_t count) {
-    PdfObject item = Dictionary({{"Title", TitleString(bookmark.title)}, {"Parent", MakeReference(root)}});
-    std::int32_t number = root + 1 + static_cast<std::int32_t>(j);
-    if (j > 0) SetEntry(item, "Prev", MakeReference(number - 1));
-    if (j + 1 < count) SetEntry(item, "Next", MakeReference(number + 1));
-    PdfObject dest;
-    dest.kind = PdfObjectKind::Array;
-    dest.items.push_back(MakeReference(bookmark.pageObjectNumber));
-    dest.items.push_back(MakeName("Fit"));
-    SetEntry(item, "Dest", dest);
-    return item;
-}
-
 // Appends one object and records the offset of its first digit.
 void AppendObject(std::string& out, std::vector<std::int64_t>& offsets, std::int32_t number,
                   const PdfObject& body) {
@@ -82,23 +58,21 @@ FileFrame BuildFrame(PdfMerger& merger) {
     const std::size_t b = merger.bookmarks.size();
     const std::int32_t outlineRoot = n + OutputObjects::kFirstNumber;
 
+    // After the copied objects: the outline, then what the features need.
+    std::vector<PdfObject> tailObjects = BuildOutline(merger.bookmarks, outlineRoot);
+    std::int32_t next = outlineRoot + static_cast<std::int32_t>(tailObjects.size());
+    PdfObject catalog = Catalog(outlineRoot, b > 0);
+    AppendFeatureEntries(catalog, merger.features, next, tailObjects);
+
     FileFrame frame;
     frame.head = kPdfHeader;
     std::vector<std::int64_t> offsets;
-    AppendObject(frame.head, offsets, 1, Catalog(outlineRoot, b > 0));
+    AppendObject(frame.head, offsets, 1, catalog);
     AppendObject(frame.head, offsets, 2, PageTreeRoot(merger.kids));
 
     std::vector<std::int64_t> tailOffsets;
-    if (b > 0) {
-        AppendObject(frame.tail, tailOffsets, outlineRoot,
-                     Dictionary({{"Type", MakeName("Outlines")},
-                                 {"First", MakeReference(outlineRoot + 1)},
-                                 {"Last", MakeReference(outlineRoot + static_cast<std::int32_t>(b))},
-                                 {"Count", MakeNumber(static_cast<double>(b))}}));
-        for (std::size_t j = 0; j < b; ++j)
-            AppendObject(frame.tail, tailOffsets, outlineRoot + 1 + static_cast<std::int32_t>(j),
-                         OutlineItem(merger.bookmarks[j], outlineRoot, j, b));
-    }
+    for (std::size_t k = 0; k < tailObjects.size(); ++k)
+        AppendObject(frame.tail, tailOffsets, outlineRoot + static_cast<std::int32_t>(k), tailObjects[k]);
 
     const std::int64_t headSize = static_cast<std::int64_t>(frame.head.size());
     const std::int64_t tailStart = headSize + merger.objects.ByteCount();

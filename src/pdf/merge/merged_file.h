@@ -1,7 +1,8 @@
 #pragma once
 // The merged file: header, catalog (1), page-tree root (2), the copied objects
-// and pages (3 …), the outline, a classic cross-reference table and the
-// trailer. All offsets and sizes are 64-bit.
+// and pages (3 …), the outline, the objects of the document-wide features, a
+// classic cross-reference table and the trailer. All offsets and sizes are
+// 64-bit.
 #include <string>
 
 #include "pdf/merge/pdf_merger.h"

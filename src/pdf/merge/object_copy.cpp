@@ -101,24 +101,40 @@ PdfObject MappedCopy(const UnitObjects& out, const PdfObject& value, const Objec
 
 namespace {
 
-// A copied dictionary's entries, without the closing brackets.
-void SerializeCopiedEntries(UnitObjects& out, const PdfObject& value, const ObjectNumberMap& map) {
+bool IsGoToAction(const PdfObject& dictionary) {
+    const PdfObject* type = FindEntry(dictionary, "S");
+    return type && type->kind == PdfObjectKind::Name && type->text == "GoTo";
+}
+
+// A copied dictionary's entries, without the closing brackets. A name used
+// as a destination within the input (a link's /Dest, a GoTo action's /D)
+// becomes a mark: a later input's name may be renamed. A top-level field's
+// /T is left out: its mark goes after the entries (WriteCopiedObject).
+void SerializeCopiedEntries(MergeUnit& unit, const PdfObject& value, const ObjectNumberMap& map,
+                            bool topField = false) {
+    UnitObjects& out = unit.objects;
     std::string& text = out.Text();
     text.append("<<");
+    const bool goTo = IsGoToAction(value);
     for (const DictEntry& entry : value.entries) {
-        if (IsDropped(value, entry, map)) continue;
+        if (IsDropped(value, entry, map) || (topField && entry.key == "T")) continue;
         text.push_back('/');
         text.append(entry.key);
         text.push_back(' ');
-        SerializeCopiedValue(out, entry.value, map);
+        const bool destination = entry.key == "Dest" || (goTo && entry.key == "D");
+        const std::int32_t name = destination ? unit.features.destinations.Find(entry.value) : -1;
+        if (name >= 0)
+            out.AppendMark(UnitObjects::MarkKind::Name, name);
+        else
+            SerializeCopiedValue(unit, entry.value, map);
         text.push_back(' ');
     }
 }
 
 // A copied stream up to its data: the dictionary with the new Length last.
-void SerializeCopiedStreamHead(UnitObjects& out, const PdfObject& stream, const ObjectNumberMap& map) {
-    SerializeCopiedEntries(out, stream, map);
-    std::string& text = out.Text();
+void SerializeCopiedStreamHead(MergeUnit& unit, const PdfObject& stream, const ObjectNumberMap& map) {
+    SerializeCopiedEntries(unit, stream, map);
+    std::string& text = unit.objects.Text();
     text.append("/Length ");
     SerializeNumber(text, static_cast<double>(stream.streamData.size()));
     text.append(" >>\nstream\n");
@@ -130,12 +146,18 @@ const PdfObject& SourceObject(PdfDocument& document, std::int32_t number) {
     return document.ResolveObjectRef(number);
 }
 
-void WriteCopiedObject(UnitObjects& out, PdfDocument& document, std::int32_t sourceNumber,
+void WriteCopiedObject(MergeUnit& unit, PdfDocument& document, std::int32_t sourceNumber,
                        const ObjectNumberMap& map) {
+    UnitObjects& out = unit.objects;
     const PdfObject& object = SourceObject(document, sourceNumber);
     out.BeginObject();
-    if (object.kind == PdfObjectKind::Stream) {
-        SerializeCopiedStreamHead(out, object, map);
+    auto topField = unit.sources.topFields.find(sourceNumber);
+    if (topField != unit.sources.topFields.end() && object.kind == PdfObjectKind::Dictionary) {
+        SerializeCopiedEntries(unit, object, map, true);
+        out.AppendMark(UnitObjects::MarkKind::FieldHead, topField->second);
+        out.Text().append(">>");
+    } else if (object.kind == PdfObjectKind::Stream) {
+        SerializeCopiedStreamHead(unit, object, map);
         if (object.streamData.size() >= UnitObjects::kOwnPieceBytes) {
             // Large data are never copied: data of the file are copied to the
             // output from there when it is written, others are moved out of
@@ -151,7 +173,7 @@ void WriteCopiedObject(UnitObjects& out, PdfDocument& document, std::int32_t sou
         }
         out.Text().append("\nendstream");
     } else {
-        SerializeCopiedValue(out, object, map);
+        SerializeCopiedValue(unit, object, map);
     }
     out.EndObject();
 }
@@ -160,22 +182,23 @@ void WriteCopiedObject(UnitObjects& out, PdfDocument& document, std::int32_t sou
 
 // Writes what SerializeValue(MappedCopy(value)) would write, without building
 // the copy.
-void SerializeCopiedValue(UnitObjects& out, const PdfObject& value, const ObjectNumberMap& map) {
+void SerializeCopiedValue(MergeUnit& unit, const PdfObject& value, const ObjectNumberMap& map) {
+    UnitObjects& out = unit.objects;
     switch (value.kind) {
     case PdfObjectKind::Array:
         out.Text().push_back('[');
         for (std::size_t i = 0; i < value.items.size(); ++i) {
             if (i > 0) out.Text().push_back(' ');
-            SerializeCopiedValue(out, value.items[i], map);
+            SerializeCopiedValue(unit, value.items[i], map);
         }
         out.Text().push_back(']');
         break;
     case PdfObjectKind::Dictionary:
-        SerializeCopiedEntries(out, value, map);
+        SerializeCopiedEntries(unit, value, map);
         out.Text().append(">>");
         break;
     case PdfObjectKind::Stream:
-        SerializeCopiedStreamHead(out, value, map);
+        SerializeCopiedStreamHead(unit, value, map);
         out.Text().append(value.streamData);
         out.Text().append("\nendstream");
         break;
@@ -246,7 +269,7 @@ std::int32_t CopyIndirectObject(MergeUnit& unit, PdfDocument& document, std::int
     // Every object reserved above is now final; they follow one another in
     // number order, so they can be written straight away.
     for (std::int32_t number : order) {
-        WriteCopiedObject(unit.objects, document, number, map);
+        WriteCopiedObject(unit, document, number, map);
         unit.written.push_back(number);
     }
     return result;

@@ -58,7 +58,7 @@ void CopyReferencedObjects(MergeUnit& unit, PdfDocument& document, const PdfObje
 // The second half: appends to the object being written what SerializeValue
 // would write for the copy of `value`, once every object it refers to has a
 // local number.
-void SerializeCopiedValue(UnitObjects& out, const PdfObject& value, const ObjectNumberMap& map);
+void SerializeCopiedValue(MergeUnit& unit, const PdfObject& value, const ObjectNumberMap& map);
 
 // The copy of a value whose references all have local numbers; a reference
 // to a page becomes one to the page's local number, or null when it is not

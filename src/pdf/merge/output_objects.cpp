@@ -144,7 +144,7 @@ void OutputObjects::BeginObject() {
 
 void OutputObjects::EndObject() { Append(kObjectEnd); }
 
-std::int32_t OutputObjects::AppendUnit(UnitObjects& unit) {
+std::int32_t OutputObjects::AppendUnit(UnitObjects& unit, const MarkTexts& texts) {
     const std::int32_t base = kFirstNumber - 1 + reserved_;
     reserved_ += unit.ReservedCount();
     const std::vector<std::string>& chunks = unit.TextChunks();
@@ -187,6 +187,17 @@ std::int32_t OutputObjects::AppendUnit(UnitObjects& unit) {
             } else {
                 Append(std::string_view("null"));
             }
+            break;
+        }
+        case UnitObjects::MarkKind::Name:
+        case UnitObjects::MarkKind::FieldHead: {
+            const std::vector<std::string>& all =
+                mark.kind == UnitObjects::MarkKind::Name ? texts.names : texts.fieldHeads;
+            const auto index = static_cast<std::size_t>(mark.value);
+            if (index < all.size())
+                Append(std::string_view(all[index]));
+            else if (mark.kind == UnitObjects::MarkKind::Name)
+                Append(std::string_view("null"));
             break;
         }
         case UnitObjects::MarkKind::Data: {

@@ -63,9 +63,9 @@ public:
     void WriteObject(std::string_view body);
 
     // Reserves the unit's numbers and writes its objects under them: local
-    // number n becomes the returned base + n. The unit's data pieces are
-    // moved out of it.
-    std::int32_t AppendUnit(UnitObjects& unit);
+    // number n becomes the returned base + n; its Name and FieldHead marks
+    // become `texts`. The unit's data pieces are moved out of it.
+    std::int32_t AppendUnit(UnitObjects& unit, const MarkTexts& texts = {});
 
     // Byte offsets of the objects from the start of the first piece.
     const std::vector<std::int64_t>& Offsets() const { return offsets_; }

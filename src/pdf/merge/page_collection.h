@@ -20,12 +20,18 @@ inline constexpr std::array<const char*, 4> kInheritedKeys = {"CropBox", "MediaB
 using InheritedAttributes = std::array<const PdfObject*, 4>;
 
 // True when at least one page of the document was added to unit.pages. The
-// lines about the fallbacks go to unit.log.
-bool CollectDocumentPages(MergeUnit& unit, PdfDocument& document);
+// lines about the fallbacks go to unit.log, and so does a line for a tree
+// that gave fewer pages than it declares; pages found by the scan for page
+// objects take their inherited attributes through their /Parent chain. Such
+// an input is marked incomplete. `pagesMap`, when given, receives the map
+// of the walk that found the pages.
+bool CollectDocumentPages(MergeUnit& unit, PdfDocument& document, ObjectNumberMap* pagesMap = nullptr);
 
 // One walk from the catalog. True when the walk of the page-tree root
 // completed; the pages found are added to the unit as a side effect.
 bool CollectPageTree(MergeUnit& unit, PdfDocument& document, std::u16string& reason);
+// The same with the walk's map given.
+bool CollectPageTree(MergeUnit& unit, PdfDocument& document, std::u16string& reason, ObjectNumberMap& map);
 
 // Walks one node (a Reference or a direct dictionary) and everything below
 // it, adding each page. True when the node was a dictionary and, for an

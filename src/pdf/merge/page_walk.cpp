@@ -83,7 +83,7 @@ std::size_t AddPage(MergeUnit& unit, PdfDocument& document, const PdfObject& nod
         text.push_back('/');
         text.append(entry.key);
         text.push_back(' ');
-        SerializeCopiedValue(out, *entry.value, map);
+        SerializeCopiedValue(unit, *entry.value, map);
         text.push_back(' ');
     }
     // The output page-tree root is always object 2, whatever the base.

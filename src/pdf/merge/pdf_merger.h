@@ -1,17 +1,22 @@
 #pragma once
 // The working record of one merge's combine stage: the output objects, the
-// page tree and the outline, gathered from the inputs' units in input order.
+// page tree, the outline and the document-wide features, gathered from the
+// inputs' units in input order.
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "pdf/merge/merged_features.h"
 #include "pdf/merge/output_objects.h"
+#include "pdf/merge/unit_features.h"
 
 namespace quillet {
 
 struct Bookmark {
     std::u16string title;
     std::int32_t pageObjectNumber = 0;  // output number of the input's first page
+    // The input's own outline, in output numbers, beneath this bookmark.
+    std::vector<OutlineEntry> items;
 };
 
 struct PdfMerger {
@@ -21,6 +26,9 @@ struct PdfMerger {
     std::vector<std::int32_t> kids;
     std::vector<Bookmark> bookmarks;
     std::vector<std::u16string> mergedFiles;
+    // Inputs whose pages may be incomplete (see MergeUnit::incomplete).
+    std::vector<std::u16string> incompleteFiles;
+    MergedFeatures features;
 };
 
 }  // namespace quillet

@@ -35,6 +35,11 @@ void UnitObjects::AppendPageReference(std::int32_t sourceNumber) {
     marks_.push_back(Mark{TextSize(), sourceNumber, MarkKind::Page});
 }
 
+void UnitObjects::AppendMark(MarkKind kind, std::int32_t index) {
+    Text();
+    marks_.push_back(Mark{TextSize(), index, kind});
+}
+
 void UnitObjects::AppendData(std::string&& data) {
     marks_.push_back(Mark{TextSize(), static_cast<std::int32_t>(data_.size()), MarkKind::Data});
     data_.push_back(DataPiece{std::move(data), nullptr, 0, 0});

@@ -27,6 +27,13 @@ struct DataPiece {
     std::uint64_t length = 0;
 };
 
+// What the combine stage writes for a unit's Name and FieldHead marks, by
+// their index.
+struct MarkTexts {
+    std::vector<std::string> names;
+    std::vector<std::string> fieldHeads;
+};
+
 class UnitObjects {
 public:
     // Stream data at least this long become pieces of their own.
@@ -41,11 +48,15 @@ public:
         Reference,  // the digits of a reference's number go here (" 0 R" follows in the text)
         Data,       // a data piece goes here
         Page,       // a whole reference to a page of the input, or null when it was not collected
+        Name,       // a named destination of the input, as the output calls it
+        FieldHead,  // the name (and defaults) of a top-level form field, as the output gives them
     };
     struct Mark {
         std::uint64_t at = 0;  // position in the text (counted across its chunks)
-        // Local number, the index of the data piece, or (Page) the page's
-        // source object number.
+        // Local number, the index of the data piece, (Page) the page's
+        // source object number, (Name) the index of the name among the
+        // input's destination names, (FieldHead) the index of the field
+        // among its top-level fields.
         std::int32_t value = 0;
         MarkKind kind = MarkKind::Object;
     };
@@ -66,6 +77,9 @@ public:
     // page may be collected later: the reference is settled when the unit
     // is combined, and is null for a page that never was.
     void AppendPageReference(std::int32_t sourceNumber);
+    // Text the combine stage decides, once it knows the inputs before this
+    // one: a destination name and a field's name (see MarkTexts).
+    void AppendMark(MarkKind kind, std::int32_t index);
     // Data appended as a piece of its own.
     void AppendData(std::string&& data);
     // `length` bytes of the open input file from `offset` on.

@@ -11,6 +11,7 @@
 #include "pdf/merge/merge_pdfs.h"
 #include "platform/files.h"
 #include "platform/utf.h"
+#include "feature_fixtures.h"
 #include "test_pdf.h"
 
 namespace quillet {
@@ -31,7 +32,8 @@ std::vector<std::u16string> CorpusFiles() {
 // Generated inputs for every path through the per-input stage: files of
 // several sizes, one with stream data large enough to be a piece of its own,
 // one that is no PDF, one without pages, one whose offsets are all wrong
-// (rebuilt by scanning) and one found only by the page-object scan.
+// (rebuilt by scanning), one found only by the page-object scan, and files
+// with each document feature the combine stage joins.
 std::vector<std::u16string> GeneratedFiles(const std::u16string& folder) {
     std::vector<std::string> files;
     for (int i = 0; i < 24; ++i) files.push_back(test::SimplePdf(1 + i % 5, "g" + std::to_string(i)));
@@ -49,6 +51,21 @@ std::vector<std::u16string> GeneratedFiles(const std::u16string& folder) {
     shifted.insert(15, 10, ' ');
     files.push_back(shifted);
     files.push_back(test::BuildTestPdf({{1, "<< /Type /Catalog >>"}, {5, "<< /Type /Page /MediaBox [0 0 9 9] >>"}}));
+    // Inputs with links, names, forms, bookmarks, labels and layers, some
+    // twice: later inputs' names are renamed, which depends on the earlier
+    // inputs only.
+    for (int twice = 0; twice < 2; ++twice) {
+        files.push_back(test::LinksPdf());
+        files.push_back(test::NamedDestinationTreePdf());
+        files.push_back(test::NamedDestinationDictionaryPdf());
+        files.push_back(test::TextFieldPdf("name", "v" + std::to_string(twice)));
+        files.push_back(test::RadioGroupPdf());
+        files.push_back(test::PopupPdf());
+        files.push_back(test::OutlinePdf());
+        files.push_back(test::PageLabelsPdf());
+        files.push_back(test::LayersPdf(twice == 1));
+        files.push_back(test::MatrixPdf());
+    }
     std::vector<std::u16string> paths;
     for (std::size_t i = 0; i < files.size(); ++i) {
         std::u16string path = folder + PathFromNative("in" + std::to_string(100 + i) + ".pdf");

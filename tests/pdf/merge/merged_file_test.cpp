@@ -19,7 +19,7 @@ TEST(MergedFile, LayoutOfOnePageWithOneBookmarkByteForByte) {
     AddObject(merger, "<</Length 5 >>\nstream\nBT ET\nendstream");
     AddObject(merger, "<</Type /Page /MediaBox [0 0 612 792] /Contents 3 0 R /Parent 2 0 R >>");
     merger.kids.push_back(4);
-    merger.bookmarks.push_back(Bookmark{u"ab", 4});
+    merger.bookmarks.push_back(Bookmark{u"ab", 4, {}});
 
     std::string expected = std::string(kHeader) +
         "1 0 obj\n<</Type /Catalog /Pages 2 0 R /Outlines 5 0 R /PageMode /UseOutlines >>\nendobj\n"
@@ -47,7 +47,7 @@ TEST(MergedFile, OutlineLinksAndTitlesOfSeveralBookmarks) {
     AddObject(merger, "<</Type /Page /Parent 2 0 R >>");
     for (int number : {3, 4, 5}) merger.kids.push_back(number);
     // A surrogate pair passes through as two code units, high byte first.
-    merger.bookmarks = {Bookmark{u"甲", 3}, Bookmark{u"", 4}, Bookmark{u"\U0001F600", 5}};
+    merger.bookmarks = {Bookmark{u"甲", 3, {}}, Bookmark{u"", 4, {}}, Bookmark{u"\U0001F600", 5, {}}};
     std::string file = BuildMergedFile(merger);
 
     EXPECT_NE(file.find("1 0 obj\n<</Type /Catalog /Pages 2 0 R /Outlines 6 0 R /PageMode /UseOutlines >>"), std::string::npos);

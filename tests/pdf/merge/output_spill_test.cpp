@@ -27,7 +27,7 @@ void WriteObjects(OutputObjects& objects) {
 
 void AddPage(PdfMerger& merger) {
     merger.kids.push_back(merger.objects.ReservedCount() + OutputObjects::kFirstNumber - 1);
-    merger.bookmarks.push_back(Bookmark{u"t", merger.kids.back()});
+    merger.bookmarks.push_back(Bookmark{u"t", merger.kids.back(), {}});
 }
 
 TEST(OutputSpill, SpilledOutputIsByteIdenticalToTheInMemoryOne) {

@@ -20,6 +20,7 @@ struct Collected {
     std::string written;                // the objects the merger wrote
     std::vector<std::string> pages;     // the output page bodies, in page order
     std::vector<std::u16string> log;
+    bool incomplete = false;
 };
 
 Collected Collect(const std::string& file) {
@@ -30,6 +31,7 @@ Collected Collect(const std::string& file) {
     unit.path = u"in.pdf";
     result.found = CollectDocumentPages(unit, document);
     result.log = unit.log.Lines();
+    result.incomplete = unit.incomplete;
     PdfMerger merger;
     MergeLog log;
     unit.outcome = MergeUnit::Outcome::Pages;
@@ -201,12 +203,37 @@ TEST(CollectPages, EmptyKidsRunsTheFallbacks) {
                            {6, "(c)"}});
     ASSERT_TRUE(c.found);
     ASSERT_EQ(c.pages.size(), 2u);
-    // Ascending object numbers; nothing inherited.
-    EXPECT_EQ(c.pages[0], "<</Type /Page /Parent 2 0 R >>");
+    EXPECT_TRUE(c.incomplete);
+    // Ascending object numbers; what the /Parent chain holds is inherited.
+    EXPECT_EQ(c.pages[0], "<</Type /Page /MediaBox [0 0 5 5] /Parent 2 0 R >>");
     EXPECT_EQ(c.pages[1], "<</Type /Page /Contents 4 0 R /Parent 2 0 R >>");
     EXPECT_EQ(c.log, (std::vector<std::u16string>{
                          Line(u"[PdfMerger] 常规路径未取到页面: %s 原因=%s xref条目=%d\n", {u"in.pdf", u"收集到0页; ", 5}),
                          Line(u"[PdfMerger] 直接扫描页面对象取到 %d 页: %s\n", {2, u"in.pdf"})}));
+}
+
+// A branch that fails (here a kid that does not exist) leaves the tree
+// with fewer pages than its root declares: merged, but noted as incomplete.
+TEST(CollectPages, FewerPagesThanDeclaredAreNoted) {
+    Collected c = Collect({{1, "<< /Type /Catalog /Pages 2 0 R >>"},
+                           {2, "<< /Type /Pages /Kids [3 0 R 9 0 R 4 0 R] /Count 3 >>"},
+                           {3, "<< /Type /Page >>"},
+                           {4, "<< /Type /Page >>"}});
+    ASSERT_TRUE(c.found);
+    EXPECT_EQ(c.pages.size(), 2u);
+    EXPECT_TRUE(c.incomplete);
+    EXPECT_EQ(c.log, std::vector<std::u16string>{
+                         Line(u"[PdfMerger] 页面树只取到 %d 页，少于它声明的 %d 页: %s\n", {2, 3, u"in.pdf"})});
+
+    // A tree that gives what it declares, or more, passes as complete.
+    for (const char* count : {"2", "1"}) {
+        Collected whole = Collect({{1, "<< /Type /Catalog /Pages 2 0 R >>"},
+                                   {2, std::string("<< /Type /Pages /Kids [3 0 R 4 0 R] /Count ") + count + " >>"},
+                                   {3, "<< /Type /Page >>"},
+                                   {4, "<< /Type /Page >>"}});
+        EXPECT_FALSE(whole.incomplete) << count;
+        EXPECT_TRUE(whole.log.empty()) << count;
+    }
 }
 
 TEST(CollectPages, ReasonTextsOfFailedAttempts) {

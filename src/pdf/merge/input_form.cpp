@@ -1,0 +1,103 @@
+// An input's interactive form: its top-level fields and the form-wide
+// defaults (/DR, /DA, /Q, /NeedAppearances, /SigFlags, /CO). XFA is left
+// out: it describes the form as it was and would no longer match.
+#include "pdf/merge/input_features.h"
+
+namespace quillet {
+namespace {
+
+const PdfObject* FormDictionary(PdfDocument& document, const PdfObject& catalog) {
+    const PdfObject* form = FindEntry(catalog, "AcroForm");
+    if (!form) return nullptr;
+    const PdfObject& value = document.DereferenceRef(*form, 1);
+    return value.kind == PdfObjectKind::Dictionary ? &value : nullptr;
+}
+
+// The value of `key` in a dictionary, resolved, or null.
+const PdfObject* Entry(PdfDocument& document, const PdfObject& dictionary, const char* key) {
+    const PdfObject* value = FindEntry(dictionary, key);
+    return value ? &document.DereferenceRef(*value, 1) : nullptr;
+}
+
+// The resource dictionaries of /DR, each copied entry by entry, so that the
+// combine stage can join those of several inputs name by name.
+PdfObject CopyResources(MergeUnit& unit, PdfDocument& document, ObjectNumberMap& map, const PdfObject& resources) {
+    PdfObject out;
+    out.kind = PdfObjectKind::Dictionary;
+    for (const DictEntry& category : resources.entries) {
+        const PdfObject categoryValue = document.Dereference(category.value, 1);
+        if (categoryValue.kind != PdfObjectKind::Dictionary) {
+            out.entries.push_back(DictEntry{category.key, CopyValue(unit, document, categoryValue, map)});
+            continue;
+        }
+        PdfObject copied;
+        copied.kind = PdfObjectKind::Dictionary;
+        for (const DictEntry& entry : categoryValue.entries)
+            copied.entries.push_back(DictEntry{entry.key, CopyValue(unit, document, entry.value, map)});
+        out.entries.push_back(DictEntry{category.key, std::move(copied)});
+    }
+    return out;
+}
+
+}  // namespace
+
+void IndexFormFields(MergeUnit& unit, PdfDocument& document, const PdfObject& catalog) {
+    const PdfObject* form = FormDictionary(document, catalog);
+    if (!form) return;
+    unit.features.form.present = true;
+    const PdfObject* fields = Entry(document, *form, "Fields");
+    if (!fields || fields->kind != PdfObjectKind::Array) return;
+    const std::vector<PdfObject> entries = fields->items;
+    for (const PdfObject& entry : entries) {
+        const PdfObject& field = document.DereferenceRef(entry, 1);
+        if (field.kind != PdfObjectKind::Dictionary) continue;
+        TopField top;
+        if (const PdfObject* name = Entry(document, field, "T"); name && name->kind == PdfObjectKind::String) {
+            top.named = true;
+            top.name = name->text;
+        }
+        top.ownAppearance = FindEntry(field, "DA") != nullptr;
+        top.ownQuadding = FindEntry(field, "Q") != nullptr;
+        const auto index = static_cast<std::int32_t>(unit.features.form.fields.size());
+        if (entry.kind == PdfObjectKind::Reference && !unit.sources.topFields.emplace(entry.refNum, index).second)
+            continue;  // listed twice: one field
+        unit.features.form.fields.push_back(std::move(top));
+        unit.sources.fields.push_back(entry);
+    }
+}
+
+void CopyForm(MergeUnit& unit, PdfDocument& document, ObjectNumberMap& map, const PdfObject& catalog) {
+    InputForm& form = unit.features.form;
+    for (std::size_t i = 0; i < form.fields.size(); ++i) {
+        const PdfObject& source = unit.sources.fields[i];
+        if (source.kind == PdfObjectKind::Reference) {
+            const std::int32_t number = CopyIndirectObject(unit, document, source.refNum, map);
+            form.fields[i].field = number > 0 ? MakeReference(number) : MakeNull();
+        } else {
+            form.fields[i].field = CopyValue(unit, document, source, map);
+        }
+    }
+    const PdfObject* dictionary = FormDictionary(document, catalog);
+    if (!dictionary) return;
+    const PdfObject values = *dictionary;
+    if (const PdfObject* resources = Entry(document, values, "DR"); resources && resources->kind == PdfObjectKind::Dictionary)
+        form.resources = CopyResources(unit, document, map, PdfObject(*resources));
+    if (const PdfObject* appearance = Entry(document, values, "DA"); appearance && appearance->kind == PdfObjectKind::String) {
+        form.hasAppearance = true;
+        form.appearance = appearance->text;
+    }
+    if (const PdfObject* quadding = Entry(document, values, "Q"); quadding && quadding->kind == PdfObjectKind::Number) {
+        form.hasQuadding = true;
+        form.quadding = quadding->number;
+    }
+    if (const PdfObject* need = Entry(document, values, "NeedAppearances"))
+        form.needAppearances = need->kind == PdfObjectKind::Boolean && need->boolValue;
+    if (const PdfObject* flags = Entry(document, values, "SigFlags"); flags && flags->kind == PdfObjectKind::Number)
+        form.signatureFlags = ToInt32(flags->number);
+    if (const PdfObject* order = Entry(document, values, "CO"); order && order->kind == PdfObjectKind::Array) {
+        const std::vector<PdfObject> items = order->items;
+        for (const PdfObject& item : items) form.calculationOrder.push_back(CopyValue(unit, document, item, map));
+    }
+}
+
+}  // namespace quillet
