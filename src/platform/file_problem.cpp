@@ -1,5 +1,7 @@
 #include "platform/files.h"
 
+#include <cerrno>
+
 namespace quillet {
 
 std::u16string FileProblemText(FileProblem problem) {
@@ -24,6 +26,22 @@ std::u16string WithFileProblem(std::u16string text, FileProblem problem) {
     std::u16string reason = FileProblemText(problem);
     if (!reason.empty()) text += u"（" + reason + u"）";
     return text;
+}
+
+FileProblem FileProblemFromErrno(int error, bool writing) {
+    switch (error) {
+    case ENOENT: case ENOTDIR: return writing ? FileProblem::WriteFailed : FileProblem::Missing;
+    case ELOOP: return FileProblem::LinkLoop;
+    case EACCES: case EPERM: return writing ? FileProblem::NoWritePermission : FileProblem::NoReadPermission;
+    case ENXIO: case ENODEV: case EISDIR: return FileProblem::NotRegular;  // a socket, a device, a folder
+    case ENOSPC: return FileProblem::DiskFull;
+#ifdef EDQUOT  // the C runtime of Windows has no quotas
+    case EDQUOT: return FileProblem::DiskFull;
+#endif
+    case EROFS: return FileProblem::ReadOnly;
+    case ENAMETOOLONG: return FileProblem::NameTooLong;
+    default: return writing ? FileProblem::WriteFailed : FileProblem::Unreadable;
+    }
 }
 
 }  // namespace quillet

@@ -17,13 +17,11 @@
 
 #include "platform/file_io.h"
 #include "platform/output_file.h"
+#include "platform/positional_read.h"
 #include "platform/spill_file.h"
 #include "platform/utf.h"
 
 namespace quillet {
-namespace {
-
-}  // namespace
 
 std::string NativePath(std::u16string_view path) { return ToUtf8(path); }
 std::u16string PathFromNative(std::string_view native) { return FromUtf8(native); }
@@ -56,43 +54,9 @@ bool IsSameFile(std::u16string_view a, std::u16string_view b) {
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-FileProblem FileProblemFromErrno(int error, bool writing) {
-    switch (error) {
-    case ENOENT: case ENOTDIR: return writing ? FileProblem::WriteFailed : FileProblem::Missing;
-    case ELOOP: return FileProblem::LinkLoop;
-    case EACCES: case EPERM: return writing ? FileProblem::NoWritePermission : FileProblem::NoReadPermission;
-    case ENXIO: case ENODEV: case EISDIR: return FileProblem::NotRegular;  // a socket, a device, a folder
-    case ENOSPC: case EDQUOT: return FileProblem::DiskFull;
-    case EROFS: return FileProblem::ReadOnly;
-    case ENAMETOOLONG: return FileProblem::NameTooLong;
-    default: return writing ? FileProblem::WriteFailed : FileProblem::Unreadable;
-    }
-}
-
-InputFile::~InputFile() { Close(); }
-
-InputFile::InputFile(InputFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), problem_(other.problem_), size_(other.size_) {}
-
-InputFile& InputFile::operator=(InputFile&& other) noexcept {
-    if (this != &other) {
-        Close();
-        fd_ = std::exchange(other.fd_, -1);
-        problem_ = other.problem_;
-        size_ = other.size_;
-    }
-    return *this;
-}
-
 void InputFile::Close() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
-}
-
-bool InputFile::ReadAt(std::uint64_t offset, std::uint64_t length, std::string& out) const {
-    out.clear();
-    return fd_ >= 0 && offset <= INT64_MAX && length <= INT64_MAX &&
-           ReadFileRange(fd_, static_cast<std::int64_t>(offset), static_cast<std::int64_t>(length), out);
 }
 
 InputFile InputFile::Open(std::u16string_view path) {
@@ -131,54 +95,16 @@ InputFile InputFile::Open(std::u16string_view path) {
     return file;
 }
 
-bool ReadFileRange(int fd, std::int64_t offset, std::int64_t length, std::string& out) {
-    if (offset < 0 || length < 0) return false;
-    const std::size_t start = out.size();
-    try {
-        out.resize(start + static_cast<std::size_t>(length));
-    } catch (const std::exception&) {
-        return false;
-    }
-    std::int64_t done = 0;
-    while (done < length) {
-        const std::size_t chunk = static_cast<std::size_t>(std::min<std::int64_t>(length - done, std::int64_t{1} << 30));
-        const ssize_t n = ::pread(fd, out.data() + start + done, chunk, offset + done);
+bool ReadExactlyAt(int fd, std::int64_t offset, char* data, std::size_t size) {
+    std::size_t done = 0;
+    while (done < size) {
+        const std::size_t chunk = std::min<std::size_t>(size - done, std::size_t{1} << 30);
+        const ssize_t n = ::pread(fd, data + done, chunk, offset + static_cast<std::int64_t>(done));
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            out.resize(start);
-            return false;
-        }
-        done += n;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
     }
     return true;
-}
-
-ReadResult ReadWholeFile(std::u16string_view path, std::string& bytes, std::uint64_t maxSize) {
-    bytes.clear();
-    InputFile file = InputFile::Open(path);
-    if (!file.IsOpen()) return {ReadStatus::OpenFailed, file.Problem()};
-    const std::uint64_t size = file.Size();
-    if (size == 0) return {ReadStatus::EmptyFile};
-    if (size > maxSize) return {ReadStatus::ReadFailed};
-    try {
-        bytes.resize(size);
-    } catch (const std::exception&) {
-        bytes.clear();
-        return {ReadStatus::ReadFailed};
-    }
-    std::uint64_t done = 0;
-    while (done < size) {
-        std::size_t chunk = size - done > (1u << 30) ? (1u << 30) : static_cast<std::size_t>(size - done);
-        ssize_t n = ::read(file.Fd(), bytes.data() + done, chunk);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            // A file that shrank while being read, or an input/output error.
-            bytes.clear();
-            return {ReadStatus::ReadFailed, FileProblem::Unreadable};
-        }
-        done += static_cast<std::uint64_t>(n);
-    }
-    return {ReadStatus::Ok};
 }
 
 bool WriteNewFile(std::u16string_view path, std::string_view bytes) {
@@ -191,10 +117,6 @@ bool WriteNewFile(std::u16string_view path, std::string_view bytes) {
         return false;
     }
     return true;
-}
-
-bool WriteFileReplacing(std::u16string_view path, std::string_view bytes) {
-    return WriteFileReplacing(path, std::vector<FilePiece>{FilePiece{bytes}});
 }
 
 bool WriteFileReplacing(std::u16string_view path, const std::vector<FilePiece>& pieces,

@@ -12,10 +12,10 @@
 #include <io.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <utility>
 
 #include "platform/output_file.h"
+#include "platform/positional_read.h"
 #include "platform/spill_file.h"
 #include "platform/utf.h"
 #include "platform/win32/handle_io.h"
@@ -134,34 +134,6 @@ bool IsSameFile(std::u16string_view a, std::u16string_view b) {
            first.nFileIndexHigh == second.nFileIndexHigh && first.nFileIndexLow == second.nFileIndexLow;
 }
 
-FileProblem FileProblemFromErrno(int error, bool writing) {
-    // What the C runtime reports; the Win32 calls here go by GetLastError.
-    switch (error) {
-    case ENOENT: case ENOTDIR: return writing ? FileProblem::WriteFailed : FileProblem::Missing;
-    case EACCES: case EPERM: return writing ? FileProblem::NoWritePermission : FileProblem::NoReadPermission;
-    case ENXIO: case ENODEV: case EISDIR: return FileProblem::NotRegular;
-    case ENOSPC: return FileProblem::DiskFull;
-    case EROFS: return FileProblem::ReadOnly;
-    case ENAMETOOLONG: return FileProblem::NameTooLong;
-    default: return writing ? FileProblem::WriteFailed : FileProblem::Unreadable;
-    }
-}
-
-InputFile::~InputFile() { Close(); }
-
-InputFile::InputFile(InputFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), problem_(other.problem_), size_(other.size_) {}
-
-InputFile& InputFile::operator=(InputFile&& other) noexcept {
-    if (this != &other) {
-        Close();
-        fd_ = std::exchange(other.fd_, -1);
-        problem_ = other.problem_;
-        size_ = other.size_;
-    }
-    return *this;
-}
-
 void InputFile::Close() {
     if (fd_ >= 0) ::_close(fd_);
     fd_ = -1;
@@ -207,46 +179,8 @@ InputFile InputFile::Open(std::u16string_view path) {
     return file;
 }
 
-bool InputFile::ReadAt(std::uint64_t offset, std::uint64_t length, std::string& out) const {
-    out.clear();
-    return fd_ >= 0 && offset <= INT64_MAX && length <= INT64_MAX &&
-           ReadFileRange(fd_, static_cast<std::int64_t>(offset), static_cast<std::int64_t>(length), out);
-}
-
-bool ReadFileRange(int fd, std::int64_t offset, std::int64_t length, std::string& out) {
-    if (offset < 0 || length < 0) return false;
-    const std::size_t start = out.size();
-    try {
-        out.resize(start + static_cast<std::size_t>(length));
-    } catch (const std::exception&) {
-        return false;
-    }
-    if (!win32::ReadAt(win32::HandleOf(fd), offset, out.data() + start, static_cast<std::size_t>(length))) {
-        out.resize(start);
-        return false;
-    }
-    return true;
-}
-
-ReadResult ReadWholeFile(std::u16string_view path, std::string& bytes, std::uint64_t maxSize) {
-    bytes.clear();
-    InputFile file = InputFile::Open(path);
-    if (!file.IsOpen()) return {ReadStatus::OpenFailed, file.Problem()};
-    const std::uint64_t size = file.Size();
-    if (size == 0) return {ReadStatus::EmptyFile};
-    if (size > maxSize) return {ReadStatus::ReadFailed};
-    try {
-        bytes.resize(size);
-    } catch (const std::exception&) {
-        bytes.clear();
-        return {ReadStatus::ReadFailed};
-    }
-    if (!win32::ReadAt(win32::HandleOf(file.Fd()), 0, bytes.data(), size)) {
-        // A file that shrank while being read, or an input/output error.
-        bytes.clear();
-        return {ReadStatus::ReadFailed, FileProblem::Unreadable};
-    }
-    return {ReadStatus::Ok};
+bool ReadExactlyAt(int fd, std::int64_t offset, char* data, std::size_t size) {
+    return win32::ReadAt(win32::HandleOf(fd), offset, data, size);
 }
 
 bool WriteNewFile(std::u16string_view path, std::string_view bytes) {
@@ -260,10 +194,6 @@ bool WriteNewFile(std::u16string_view path, std::string_view bytes) {
         return false;
     }
     return ::CloseHandle(file.Release()) != 0;
-}
-
-bool WriteFileReplacing(std::u16string_view path, std::string_view bytes) {
-    return WriteFileReplacing(path, std::vector<FilePiece>{FilePiece{bytes}});
 }
 
 bool WriteFileReplacing(std::u16string_view path, const std::vector<FilePiece>& pieces,
