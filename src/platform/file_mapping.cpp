@@ -1,0 +1,28 @@
+// The POSIX side of MappedFile: mmap, and the process's limit on open files.
+#include "platform/file_mapping.h"
+
+#include <sys/mman.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+
+#include "platform/mapped_file.h"
+
+namespace quillet {
+
+void* MapReadOnly(int fd, std::size_t size) {
+    void* mapping = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    return mapping == MAP_FAILED ? nullptr : mapping;
+}
+
+void UnmapReadOnly(void* view, std::size_t size) { ::munmap(view, size); }
+
+std::size_t InputFilesToKeepOpen() {
+    rlimit limit{};
+    std::size_t open = 1024;
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+        open = static_cast<std::size_t>(limit.rlim_cur);
+    return std::clamp<std::size_t>(open / 4, 16, 256);
+}
+
+}  // namespace quillet
