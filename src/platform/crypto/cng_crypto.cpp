@@ -1,6 +1,6 @@
-// The primitives of crypto.h on Windows CNG (bcrypt). Algorithm providers
-// are opened once per process and kept; hash objects and key objects live in
-// buffers of ours, which are wiped before they are freed.
+// The work beneath crypto.h on Windows CNG (bcrypt; crypto_backend.h).
+// Algorithm providers are opened once per process and kept; hash objects and
+// key objects live in buffers of ours, which are wiped before they are freed.
 //
 // RC4: CNG's provider where the system has it; where it has none (Wine has
 // none) or the key is longer than it takes, advapi32's own RC4 routine,
@@ -13,9 +13,9 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/crypto/crypto.h"
+#include "platform/crypto/crypto_backend.h"
 
-namespace quillet::crypto {
+namespace quillet::crypto::backend {
 namespace {
 
 bool Succeeded(NTSTATUS status) { return status >= 0; }
@@ -100,12 +100,6 @@ bool WithKey(BCRYPT_ALG_HANDLE provider, ConstBytes key, Body body) {
     return ok;
 }
 
-bool IsAesKey(ConstBytes key) { return key.size() == 16 || key.size() == 32; }
-
-bool WholeBlocks(ConstBytes in, MutableBytes out) {
-    return in.size() == out.size() && in.size() % kAesBlockSize == 0;
-}
-
 bool RunCipher(BCRYPT_KEY_HANDLE key, bool encrypt, ConstBytes in, MutableBytes out, PUCHAR iv, ULONG ivLength) {
     // CNG takes the input as writable; when the output is the input itself it
     // works in place.
@@ -116,26 +110,6 @@ bool RunCipher(BCRYPT_KEY_HANDLE key, bool encrypt, ConstBytes in, MutableBytes 
                               : ::BCryptDecrypt(key, input, static_cast<ULONG>(in.size()), nullptr, iv, ivLength,
                                                 out.data(), static_cast<ULONG>(out.size()), &done, 0);
     return Succeeded(status) && done == out.size();
-}
-
-bool AesCbc(ConstBytes key, ConstBytes iv, ConstBytes in, MutableBytes out, bool encrypt) {
-    if (!IsAesKey(key) || iv.size() != kAesBlockSize || !WholeBlocks(in, out)) return false;
-    if (in.empty()) return true;
-    UCHAR chain[kAesBlockSize];  // CNG advances the IV in place
-    std::memcpy(chain, iv.data(), kAesBlockSize);
-    bool ok = WithKey(AesProvider(true).Get(), key, [&](BCRYPT_KEY_HANDLE handle) {
-        return RunCipher(handle, encrypt, in, out, chain, sizeof chain);
-    });
-    SecureWipe(chain, sizeof chain);
-    return ok;
-}
-
-bool AesEcb(ConstBytes key, ConstBytes in, MutableBytes out, bool encrypt) {
-    if (!IsAesKey(key) || !WholeBlocks(in, out)) return false;
-    if (in.empty()) return true;
-    return WithKey(AesProvider(false).Get(), key, [&](BCRYPT_KEY_HANDLE handle) {
-        return RunCipher(handle, encrypt, in, out, nullptr, 0);
-    });
 }
 
 // advapi32's RC4 (exported as SystemFunction032): encrypts `data` in place.
@@ -158,18 +132,7 @@ SystemRc4 SystemRc4Routine() {
 
 }  // namespace
 
-std::size_t DigestSize(HashAlgorithm algorithm) {
-    switch (algorithm) {
-        case HashAlgorithm::Md5: return 16;
-        case HashAlgorithm::Sha256: return 32;
-        case HashAlgorithm::Sha384: return 48;
-        case HashAlgorithm::Sha512: return 64;
-    }
-    return 0;
-}
-
-bool Digest(HashAlgorithm algorithm, std::span<const ConstBytes> pieces, MutableBytes out) {
-    if (out.size() != DigestSize(algorithm)) return false;
+bool DigestPieces(HashAlgorithm algorithm, std::span<const ConstBytes> pieces, MutableBytes out) {
     BCRYPT_ALG_HANDLE provider = HashProvider(algorithm).Get();
     ULONG objectLength = 0;
     if (!provider || !ObjectLength(provider, objectLength)) return false;
@@ -191,9 +154,7 @@ bool Digest(HashAlgorithm algorithm, std::span<const ConstBytes> pieces, Mutable
     return ok;
 }
 
-bool Rc4(ConstBytes key, ConstBytes in, MutableBytes out) {
-    if (key.empty() || key.size() > 256 || in.size() != out.size()) return false;
-    if (in.empty()) return true;
+bool Rc4Crypt(ConstBytes key, ConstBytes in, MutableBytes out) {
     // CNG takes keys of up to 64 bytes; longer ones go to the system routine.
     if (BCRYPT_ALG_HANDLE provider = Rc4Provider().Get();
         provider && WithKey(provider, key, [&](BCRYPT_KEY_HANDLE handle) {
@@ -208,17 +169,20 @@ bool Rc4(ConstBytes key, ConstBytes in, MutableBytes out) {
     return routine(&data, &keyBuffer) == 0;
 }
 
-bool AesCbcEncrypt(ConstBytes key, ConstBytes iv, ConstBytes in, MutableBytes out) {
-    return AesCbc(key, iv, in, out, true);
-}
-bool AesCbcDecrypt(ConstBytes key, ConstBytes iv, ConstBytes in, MutableBytes out) {
-    return AesCbc(key, iv, in, out, false);
-}
-bool AesEcbEncrypt(ConstBytes key, ConstBytes in, MutableBytes out) {
-    return AesEcb(key, in, out, true);
-}
-bool AesEcbDecrypt(ConstBytes key, ConstBytes in, MutableBytes out) {
-    return AesEcb(key, in, out, false);
+bool AesCbcBlocks(ConstBytes key, ConstBytes iv, ConstBytes in, MutableBytes out, bool encrypt) {
+    UCHAR chain[kAesBlockSize];  // CNG advances the IV in place
+    std::memcpy(chain, iv.data(), kAesBlockSize);
+    bool ok = WithKey(AesProvider(true).Get(), key, [&](BCRYPT_KEY_HANDLE handle) {
+        return RunCipher(handle, encrypt, in, out, chain, sizeof chain);
+    });
+    SecureWipe(chain, sizeof chain);
+    return ok;
 }
 
-}  // namespace quillet::crypto
+bool AesEcbBlocks(ConstBytes key, ConstBytes in, MutableBytes out, bool encrypt) {
+    return WithKey(AesProvider(false).Get(), key, [&](BCRYPT_KEY_HANDLE handle) {
+        return RunCipher(handle, encrypt, in, out, nullptr, 0);
+    });
+}
+
+}  // namespace quillet::crypto::backend

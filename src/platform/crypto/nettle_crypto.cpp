@@ -1,5 +1,5 @@
-// The primitives of crypto.h on nettle. Every context holding key schedules
-// or hash state is wiped before it goes out of scope.
+// The work beneath crypto.h on nettle (crypto_backend.h). Every context
+// holding key schedules or hash state is wiped before it goes out of scope.
 #include <nettle/aes.h>
 #include <nettle/arcfour.h>
 #include <nettle/cbc.h>
@@ -8,9 +8,9 @@
 
 #include <cstring>
 
-#include "platform/crypto/crypto.h"
+#include "platform/crypto/crypto_backend.h"
 
-namespace quillet::crypto {
+namespace quillet::crypto::backend {
 namespace {
 
 // Wipes a stack object when the scope ends, however it is left.
@@ -28,14 +28,6 @@ bool RunDigest(Init init, Update update, Final final, std::span<const ConstBytes
     for (ConstBytes piece : pieces) update(&context.value, piece.size(), piece.data());
     final(&context.value, out.size(), out.data());
     return true;
-}
-
-bool IsAesKey(ConstBytes key) {
-    return key.size() == AES128_KEY_SIZE || key.size() == AES256_KEY_SIZE;
-}
-
-bool WholeBlocks(ConstBytes in, MutableBytes out) {
-    return in.size() == out.size() && in.size() % kAesBlockSize == 0;
 }
 
 // Block functions of the exact type nettle's CBC helper calls, so no
@@ -79,42 +71,14 @@ bool WithAes(ConstBytes key, bool encrypt, Body body) {
     return true;
 }
 
-bool AesCbc(ConstBytes key, ConstBytes iv, ConstBytes in, MutableBytes out, bool encrypt) {
-    if (!IsAesKey(key) || iv.size() != kAesBlockSize || !WholeBlocks(in, out)) return false;
-    if (in.empty()) return true;
-    WipedOnExit<std::uint8_t[kAesBlockSize]> chain;  // nettle advances the IV in place
-    std::memcpy(chain.value, iv.data(), kAesBlockSize);
-    return WithAes(key, encrypt, [&](const void* context, nettle_cipher_func* f) {
-        if (encrypt) {
-            cbc_encrypt(context, f, kAesBlockSize, chain.value, in.size(), out.data(), in.data());
-        } else {
-            cbc_decrypt(context, f, kAesBlockSize, chain.value, in.size(), out.data(), in.data());
-        }
-    });
-}
-
-bool AesEcb(ConstBytes key, ConstBytes in, MutableBytes out, bool encrypt) {
-    if (!IsAesKey(key) || !WholeBlocks(in, out)) return false;
-    if (in.empty()) return true;
-    return WithAes(key, encrypt, [&](const void* context, nettle_cipher_func* f) {
-        f(context, in.size(), out.data(), in.data());
-    });
-}
-
 }  // namespace
 
-std::size_t DigestSize(HashAlgorithm algorithm) {
-    switch (algorithm) {
-        case HashAlgorithm::Md5: return MD5_DIGEST_SIZE;
-        case HashAlgorithm::Sha256: return SHA256_DIGEST_SIZE;
-        case HashAlgorithm::Sha384: return SHA384_DIGEST_SIZE;
-        case HashAlgorithm::Sha512: return SHA512_DIGEST_SIZE;
-    }
-    return 0;
-}
+// nettle's sizes are the ones crypto_common.cpp states.
+static_assert(MD5_DIGEST_SIZE == 16 && SHA256_DIGEST_SIZE == 32 && SHA384_DIGEST_SIZE == 48 &&
+              SHA512_DIGEST_SIZE == 64 && AES128_KEY_SIZE == 16 && AES256_KEY_SIZE == 32 &&
+              ARCFOUR_MIN_KEY_SIZE == 1 && ARCFOUR_MAX_KEY_SIZE == 256);
 
-bool Digest(HashAlgorithm algorithm, std::span<const ConstBytes> pieces, MutableBytes out) {
-    if (out.size() != DigestSize(algorithm)) return false;
+bool DigestPieces(HashAlgorithm algorithm, std::span<const ConstBytes> pieces, MutableBytes out) {
     switch (algorithm) {
         case HashAlgorithm::Md5:
             return RunDigest<md5_ctx>(md5_init, md5_update, md5_digest, pieces, out);
@@ -128,26 +92,29 @@ bool Digest(HashAlgorithm algorithm, std::span<const ConstBytes> pieces, Mutable
     return false;
 }
 
-bool Rc4(ConstBytes key, ConstBytes in, MutableBytes out) {
-    if (key.size() < ARCFOUR_MIN_KEY_SIZE || key.size() > ARCFOUR_MAX_KEY_SIZE) return false;
-    if (in.size() != out.size()) return false;
+bool Rc4Crypt(ConstBytes key, ConstBytes in, MutableBytes out) {
     WipedOnExit<arcfour_ctx> context;
     arcfour_set_key(&context.value, key.size(), key.data());
-    if (!in.empty()) arcfour_crypt(&context.value, in.size(), out.data(), in.data());
+    arcfour_crypt(&context.value, in.size(), out.data(), in.data());
     return true;
 }
 
-bool AesCbcEncrypt(ConstBytes key, ConstBytes iv, ConstBytes in, MutableBytes out) {
-    return AesCbc(key, iv, in, out, true);
-}
-bool AesCbcDecrypt(ConstBytes key, ConstBytes iv, ConstBytes in, MutableBytes out) {
-    return AesCbc(key, iv, in, out, false);
-}
-bool AesEcbEncrypt(ConstBytes key, ConstBytes in, MutableBytes out) {
-    return AesEcb(key, in, out, true);
-}
-bool AesEcbDecrypt(ConstBytes key, ConstBytes in, MutableBytes out) {
-    return AesEcb(key, in, out, false);
+bool AesCbcBlocks(ConstBytes key, ConstBytes iv, ConstBytes in, MutableBytes out, bool encrypt) {
+    WipedOnExit<std::uint8_t[kAesBlockSize]> chain;  // nettle advances the IV in place
+    std::memcpy(chain.value, iv.data(), kAesBlockSize);
+    return WithAes(key, encrypt, [&](const void* context, nettle_cipher_func* f) {
+        if (encrypt) {
+            cbc_encrypt(context, f, kAesBlockSize, chain.value, in.size(), out.data(), in.data());
+        } else {
+            cbc_decrypt(context, f, kAesBlockSize, chain.value, in.size(), out.data(), in.data());
+        }
+    });
 }
 
-}  // namespace quillet::crypto
+bool AesEcbBlocks(ConstBytes key, ConstBytes in, MutableBytes out, bool encrypt) {
+    return WithAes(key, encrypt, [&](const void* context, nettle_cipher_func* f) {
+        f(context, in.size(), out.data(), in.data());
+    });
+}
+
+}  // namespace quillet::crypto::backend

@@ -25,10 +25,4 @@ void SecureWipe(void* data, std::size_t size) {
     if (data != nullptr && size != 0) ::SecureZeroMemory(data, size);
 }
 
-void SecureWipe(std::string& text) {
-    text.resize(text.capacity());
-    SecureWipe(text.data(), text.size());
-    text.clear();
-}
-
 }  // namespace quillet::crypto
