@@ -86,4 +86,28 @@ bool FileKeyMatchesU(const SecretBytes& fileKey, const Revision4Values& values) 
     return std::memcmp(computed.data(), values.u.data(), 16) == 0;
 }
 
+SecretBytes UserPasswordFromO(std::string_view ownerPassword, const Revision4Values& values,
+                              std::size_t keyLength) {
+    if (keyLength < 5 || keyLength > 16) return {};
+    SecretBytes padded = PaddedPassword(ownerPassword);
+    SecretBytes digest(16);
+    if (!crypto::Digest(HashAlgorithm::Md5, {padded.bytes()}, digest.writable())) return {};
+    if (values.revision >= 3) {
+        for (int i = 0; i < 50; ++i) {
+            if (!crypto::Digest(HashAlgorithm::Md5, {digest.bytes()}, digest.writable())) return {};
+        }
+    }
+    SecretBytes key = digest.First(values.revision >= 3 ? keyLength : 5);
+    const std::array<std::uint8_t, 32> o = First32(values.o);
+    SecretBytes user{ConstBytes(o)};
+    if (values.revision <= 2) {
+        if (!Rc4Round(key, 0, user.writable())) return {};
+        return user;
+    }
+    for (int round = 19; round >= 0; --round) {
+        if (!Rc4Round(key, static_cast<std::uint8_t>(round), user.writable())) return {};
+    }
+    return user;
+}
+
 }  // namespace quillet

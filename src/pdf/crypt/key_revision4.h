@@ -28,4 +28,10 @@ crypto::SecretBytes FileKeyRevision4(std::string_view password, const Revision4V
 // bytes for revision 2, the first 16 from revision 3 on.
 bool FileKeyMatchesU(const crypto::SecretBytes& fileKey, const Revision4Values& values);
 
+// The padded user password that /O holds under an owner password's key
+// (keyLength bytes, 5 to 16); empty if the crypto library failed. Whether it
+// is the user password is for FileKeyRevision4 and FileKeyMatchesU to say.
+crypto::SecretBytes UserPasswordFromO(std::string_view ownerPassword, const Revision4Values& values,
+                                      std::size_t keyLength);
+
 }  // namespace quillet

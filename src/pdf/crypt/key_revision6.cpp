@@ -85,34 +85,56 @@ SecretBytes PasswordHashRevision6(int revision, std::string_view password, Const
     return k.First(kHashSize);
 }
 
-FileKeyResult RecoverFileKeyRevision6(std::string_view password, const Revision6Values& values) {
+namespace {
+
+// The file key behind one password's pair: `hashed` (hash, validation salt,
+// key salt) and `encryptedKey`, both hashed with `userData` (the owner's
+// pair covers /U, the user's nothing).
+FileKeyResult RecoverFileKey(int revision, std::string_view password, std::string_view hashed,
+                             std::string_view encryptedKey, ConstBytes userData) {
     FileKeyResult result;
-    if (values.u.size() < kUserDataSize || values.ue.size() < kHashSize) {
+    if (hashed.size() < kUserDataSize || encryptedKey.size() < kHashSize) {
         result.status = CryptStatus::Malformed;
         return result;
     }
-    ConstBytes u = AsBytes(values.u);
-    ConstBytes validationSalt = u.subspan(kHashSize, kSaltSize);
-    ConstBytes keySalt = u.subspan(kHashSize + kSaltSize, kSaltSize);
+    ConstBytes h = AsBytes(hashed);
+    ConstBytes validationSalt = h.subspan(kHashSize, kSaltSize);
+    ConstBytes keySalt = h.subspan(kHashSize + kSaltSize, kSaltSize);
 
-    SecretBytes check = PasswordHashRevision6(values.revision, password, validationSalt, {});
+    SecretBytes check = PasswordHashRevision6(revision, password, validationSalt, userData);
     if (check.empty()) {
         result.status = CryptStatus::CryptoFailed;
         return result;
     }
-    if (std::memcmp(check.data(), u.data(), kHashSize) != 0) {
+    if (std::memcmp(check.data(), h.data(), kHashSize) != 0) {
         result.status = CryptStatus::NeedsPassword;
         return result;
     }
-    SecretBytes userKey = PasswordHashRevision6(values.revision, password, keySalt, {});
+    SecretBytes intermediate = PasswordHashRevision6(revision, password, keySalt, userData);
     SecretBytes fileKey(kHashSize);
-    if (userKey.empty() ||
-        !CryptFileKey(userKey, AsBytes(values.ue).first(kHashSize), fileKey.writable(), false)) {
+    if (intermediate.empty() ||
+        !CryptFileKey(intermediate, AsBytes(encryptedKey).first(kHashSize), fileKey.writable(), false)) {
         result.status = CryptStatus::CryptoFailed;
         return result;
     }
     result.key = std::move(fileKey);
     return result;
+}
+
+}  // namespace
+
+FileKeyResult RecoverFileKeyRevision6(std::string_view password, const Revision6Values& values) {
+    return RecoverFileKey(values.revision, password, values.u, values.ue, {});
+}
+
+FileKeyResult RecoverFileKeyRevision6Owner(std::string_view password, const Revision6Values& values) {
+    if (values.u.size() < kUserDataSize) {
+        FileKeyResult result;
+        result.status = CryptStatus::Malformed;
+        return result;
+    }
+    return RecoverFileKey(values.revision, password, values.o, values.oe,
+                          AsBytes(values.u).first(kUserDataSize));
 }
 
 PermsCheck CheckPerms(const SecretBytes& fileKey, std::string_view perms) {

@@ -22,6 +22,8 @@ struct Revision6Values {
     int revision = 0;      // 5 or 6
     std::string_view u;    // /U: hash, validation salt, key salt (48 bytes; more are ignored)
     std::string_view ue;   // /UE: the file key encrypted under the user key (32 bytes)
+    std::string_view o = {};   // /O: the owner's hash and salts over /U (48 bytes)
+    std::string_view oe = {};  // /OE: the file key encrypted under the owner key (32 bytes)
 };
 
 struct FileKeyResult {
@@ -32,6 +34,8 @@ struct FileKeyResult {
 // The file key for a user password: Malformed when /U or /UE is too short,
 // NeedsPassword when the password does not match /U.
 FileKeyResult RecoverFileKeyRevision6(std::string_view password, const Revision6Values& values);
+// The same for an owner password, through /O and /OE.
+FileKeyResult RecoverFileKeyRevision6Owner(std::string_view password, const Revision6Values& values);
 
 // What /Perms says once decrypted with the file key.
 struct PermsCheck {

@@ -165,6 +165,19 @@ struct SecurityOpener {
             decryption.fileKey_ = std::move(key);
             return {};
         }
+        // A file whose owner password is empty opens with it, as in other
+        // readers; its permissions still hold.
+        for (std::size_t bits : candidates) {
+            crypto::SecretBytes user = UserPasswordFromO("", r4, bits / 8);
+            if (user.empty()) return Failed(CryptStatus::CryptoFailed, "MD5 or RC4 failed");
+            crypto::SecretBytes key = FileKeyRevision4(user.view(), r4, bits / 8);
+            if (key.empty()) return Failed(CryptStatus::CryptoFailed, "MD5 failed");
+            if (!FileKeyMatchesU(key, r4)) continue;
+            decryption.keyBits_ = bits;
+            decryption.note_ = "opened with the empty owner password";
+            decryption.fileKey_ = std::move(key);
+            return {};
+        }
         return Failed(CryptStatus::NeedsPassword,
                       "R" + std::to_string(decryption.revision_) +
                           ": the empty user password does not match /U");
@@ -172,7 +185,18 @@ struct SecurityOpener {
 
     SecurityOpenResult FindKeyRevision6() {
         if (!values.ue) return Failed(CryptStatus::Malformed, "/Encrypt lacks /UE");
-        FileKeyResult key = RecoverFileKeyRevision6("", {decryption.revision_, *values.u, *values.ue});
+        auto view = [](const std::optional<std::string>& v) { return v ? std::string_view(*v) : std::string_view(); };
+        const Revision6Values r6{decryption.revision_, *values.u, *values.ue, view(values.o), view(values.oe)};
+        FileKeyResult key = RecoverFileKeyRevision6("", r6);
+        std::string opener;
+        if (key.status == CryptStatus::NeedsPassword && values.oe) {
+            // An empty owner password opens the file too, as in other readers.
+            FileKeyResult owner = RecoverFileKeyRevision6Owner("", r6);
+            if (owner.status == CryptStatus::Ok) {
+                key = std::move(owner);
+                opener = "opened with the empty owner password";
+            }
+        }
         switch (key.status) {
             case CryptStatus::Ok: break;
             case CryptStatus::NeedsPassword:
@@ -193,6 +217,7 @@ struct SecurityOpener {
             decryption.permissions_ &= perms.p;
             decryption.note_ = "/Perms disagrees with /P; both restrictions kept";
         }
+        if (!opener.empty()) decryption.note_ += (decryption.note_.empty() ? "" : "; ") + opener;
         return {};
     }
 };

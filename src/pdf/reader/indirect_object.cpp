@@ -60,12 +60,16 @@ bool PdfDocument::ReadObjectAt(std::int64_t offset, PdfObject& object) {
     const bool read = lexer.ReadObject(value);
     readDamage_ += lexer.damage;
     if (!read) return false;
+    const std::int32_t headerNumber = ToInt32(number);
+    const std::int32_t headerGeneration = ToInt32(generation);
     if (value.kind != PdfObjectKind::Dictionary) {
+        if (!DecryptObject(headerNumber, headerGeneration, value)) return false;
         object = std::move(value);
         return true;
     }
     lexer.SkipWhitespace();
     if (!lexer.LookingAt("stream")) {
+        if (!DecryptObject(headerNumber, headerGeneration, value)) return false;
         object = std::move(value);
         return true;
     }
@@ -112,10 +116,12 @@ bool PdfDocument::ReadObjectAt(std::int64_t offset, PdfObject& object) {
         while (end > start && (bytes_[end - 1] == '\r' || bytes_[end - 1] == '\n')) --end;
     }
     parsedBytes_ += end - start;
-    object = PdfObject();
-    object.kind = PdfObjectKind::Stream;
-    object.entries = std::move(value.entries);
-    object.streamData = StreamData::InFile(bytes_.substr(start, end - start), start);
+    PdfObject stream;
+    stream.kind = PdfObjectKind::Stream;
+    stream.entries = std::move(value.entries);
+    stream.streamData = StreamData::InFile(bytes_.substr(start, end - start), start);
+    if (!DecryptObject(headerNumber, headerGeneration, stream)) return false;
+    object = std::move(stream);
     return true;
 }
 

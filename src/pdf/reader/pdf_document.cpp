@@ -37,6 +37,8 @@ void PdfDocument::Reset() {
     headerOffset_ = 0;
     rebuildReason_.clear();
     encryptionSeen_ = false;
+    decryption_.reset();
+    encryptObject_ = 0;
     readDamage_ = {};
     damageNotes_ = 0;
     resolving_.clear();
@@ -210,11 +212,11 @@ PdfDocument::XrefRead PdfDocument::ReadXref() {
         error_ = u"xref 解析失败";
         return XrefRead::Damaged;
     }
-    if (FindEntry(trailer_, "Encrypt")) {
-        error_ = u"加密PDF不支持";
+    xref_ = std::move(entries);
+    if (FindEntry(trailer_, "Encrypt") && !OpenSecurity()) {
+        xref_.clear();
         return XrefRead::Encrypted;
     }
-    xref_ = std::move(entries);
     return XrefRead::Read;
 }
 

@@ -11,12 +11,14 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
+#include "pdf/crypt/standard_security.h"
 #include "pdf/reader/merge_log.h"
 #include "pdf/reader/pdf_lexer.h"
 #include "pdf/reader/pdf_object.h"
@@ -113,6 +115,10 @@ public:
     // text Open would have failed with).
     bool Rebuilt() const { return !rebuildReason_.empty(); }
     const std::u16string& RebuildReason() const { return rebuildReason_; }
+    // The decryption of an encrypted file that opened with the empty user
+    // password (its strings and streams are handed out decrypted); null for
+    // a file that is not encrypted.
+    const DocumentDecryption* Decryption() const { return decryption_ ? &*decryption_ : nullptr; }
     // Where "%PDF-" starts (0 unless junk comes before it).
     std::uint64_t HeaderOffset() const { return headerOffset_; }
 
@@ -220,6 +226,14 @@ private:
     bool ResolvesToType(std::int32_t number, std::string_view type);
     bool ScanObjectHeaders(std::map<std::int32_t, XrefEntry>& map);
     void AddObjectStreamEntries();
+    // Opens the trailer's /Encrypt with the empty user password; sets error_
+    // when it does not open (see document_security.cpp).
+    bool OpenSecurity();
+    std::string FirstDocumentId();
+    // Decrypts the strings and stream data of the object just read from the
+    // file under its header's number and generation; false when they do not
+    // decrypt (see object_decryption.cpp).
+    bool DecryptObject(std::int32_t number, std::int32_t generation, PdfObject& object);
     // The rebuild of a file whose cross-reference data do not read: every
     // object's newest definition, and the newest trailer (see rebuild_damaged.cpp).
     bool RebuildDamaged();
@@ -245,6 +259,8 @@ private:
     std::uint64_t headerOffset_ = 0;
     std::u16string rebuildReason_;
     bool encryptionSeen_ = false;  // the rebuild met an encryption dictionary
+    std::optional<DocumentDecryption> decryption_;
+    std::int32_t encryptObject_ = 0;  // the /Encrypt dictionary's number, never decrypted
     ParseDamage readDamage_;       // tolerated by the object being read
     int damageNotes_ = 0;
 
