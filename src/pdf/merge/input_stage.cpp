@@ -1,6 +1,7 @@
 #include "pdf/merge/input_stage.h"
 
 #include "pdf/merge/input_features.h"
+#include "pdf/merge/input_permissions.h"
 #include "pdf/merge/merge_pdfs.h"
 #include "pdf/merge/page_collection.h"
 
@@ -12,6 +13,12 @@ void CollectMergeUnit(MergeUnit& unit, PdfDocument& document, bool opened) {
         unit.log.LogNote(u"[PdfMerger] 跳过无法解析的文件: %s (%s)\n", {unit.path, document.Error()});
         return;
     }
+    if (std::optional<std::u16string> refusal = AssemblyRefusal(document)) {
+        unit.outcome = MergeUnit::Outcome::Unreadable;
+        unit.log.LogNote(u"[PdfMerger] 跳过无法解析的文件: %s (%s)\n", {unit.path, *refusal});
+        return;
+    }
+    unit.permissions = InputPermissions(document);
     // Names and top-level fields first: the copy of the pages writes the
     // links and fields that use them as marks.
     IndexInputFeatures(unit, document);

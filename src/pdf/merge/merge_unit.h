@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "pdf/crypt/permissions.h"
 #include "pdf/merge/unit_features.h"
 #include "pdf/merge/unit_objects.h"
 #include "pdf/reader/merge_log.h"
@@ -28,6 +29,9 @@ struct MergeUnit {
     UnitObjects objects;   // copied objects and pages, local numbers from 1
     std::vector<std::int32_t> pages;  // local numbers of the pages, in page order
     UnitFeatures features;  // destinations, form, outline, page labels, layers
+    // The input's user permissions when it is encrypted (all bits otherwise);
+    // the merged file carries the intersection (see input_permissions.h).
+    std::uint32_t permissions = kAllPermissions;
     // The page tree gave fewer pages than it declares, or the pages were
     // found only by the scan for page objects: the input may be incomplete.
     bool incomplete = false;

@@ -1,7 +1,9 @@
 // Every file of the shared real-world corpus, merged alone: no crash, no hang;
 // the files a reader should open give a file that qpdf accepts, with the
 // manifest's page count; damaged files that qpdf recovers give at least as
-// many pages as qpdf finds; encrypted files are refused with the reader's text.
+// many pages as qpdf finds; encrypted files that qpdf opens with the empty
+// password merge unless their permissions forbid assembly, and the others are
+// refused with the reader's text.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -44,6 +46,35 @@ int QpdfPageCount(const std::string& path) {
     return pages.exitCode == 0 || pages.exitCode == 3 ? std::atoi(pages.out.c_str()) : 0;
 }
 
+// What qpdf makes of an encrypted file with the empty password.
+struct QpdfEncryption {
+    bool opens = false;
+    bool assemblyForbidden = false;
+};
+QpdfEncryption QpdfOpensEncrypted(const std::string& path) {
+    test::CommandResult shown = test::RunCommand({"qpdf", "--show-encryption", path});
+    QpdfEncryption result;
+    // qpdf still shows the values of a file it cannot open, after saying so.
+    result.opens = (shown.exitCode == 0 || shown.exitCode == 3) &&
+                   shown.out.find("Incorrect password supplied") == std::string::npos;
+    result.assemblyForbidden = shown.out.find("modify document assembly: not allowed") != std::string::npos;
+    return result;
+}
+
+// The merged file renders, page for page, as qpdf's decrypted copy of the source.
+void ExpectRendersLikeDecryptedCopy(const std::string& source, const std::string& merged,
+                                    const std::string& folder) {
+    if (!test::HaveProgram("pdftoppm")) return;
+    const std::string decrypted = folder + "decrypted.pdf";
+    test::CommandResult decrypt = test::RunCommand({"qpdf", "--decrypt", source, decrypted});
+    ASSERT_TRUE(decrypt.exitCode == 0 || decrypt.exitCode == 3) << decrypt.out;
+    test::CommandResult a = test::RunCommand({"pdftoppm", "-r", "30", decrypted});
+    test::CommandResult b = test::RunCommand({"pdftoppm", "-r", "30", merged});
+    ASSERT_EQ(a.exitCode, 0);
+    ASSERT_EQ(b.exitCode, 0);
+    EXPECT_TRUE(a.out == b.out) << "renders differently from qpdf's decrypted copy";
+}
+
 std::string LogText(const MergeResult& result) {
     std::string text;
     for (const std::u16string& line : result.log) text += ToUtf8(line);
@@ -75,6 +106,7 @@ TEST_F(Corpus, EveryFileMergesAloneOrIsSkippedWithAReason) {
     std::vector<CorpusFile> files = test::LoadManifest(folder);
     ASSERT_GT(files.size(), 200u);
     std::map<std::string, int> reached, total;
+    int encryptedMerged = 0, encryptedNoAssembly = 0, encryptedUnopened = 0;
     double slowest = 0;
     std::string slowestFile;
     for (const CorpusFile& c : files) {
@@ -115,8 +147,21 @@ TEST_F(Corpus, EveryFileMergesAloneOrIsSkippedWithAReason) {
             }
             if (status != MergeStatus::Ok) EXPECT_FALSE(result.log.empty());
         } else if (c.expected == "encrypted") {
-            EXPECT_EQ(status, MergeStatus::NoPages);
-            EXPECT_TRUE(LogMentions(result, u"加密PDF不支持")) << LogText(result);
+            const QpdfEncryption qpdf = QpdfOpensEncrypted(folder + c.file);
+            if (qpdf.opens && !qpdf.assemblyForbidden) {
+                EXPECT_EQ(status, MergeStatus::Ok) << LogText(result);
+                if (status == MergeStatus::Ok) {
+                    EXPECT_EQ(result.pageCount, c.pages) << LogText(result);
+                    ExpectRendersLikeDecryptedCopy(folder + c.file, ToUtf8(output), ToUtf8(out));
+                }
+                ++encryptedMerged;
+            } else {
+                EXPECT_EQ(status, MergeStatus::NoPages);
+                EXPECT_TRUE(LogMentions(result, qpdf.opens ? u"加密PDF不支持（文档不允许组合页面）"
+                                                           : u"加密PDF不支持"))
+                    << LogText(result);
+                ++(qpdf.opens ? encryptedNoAssembly : encryptedUnopened);
+            }
         } else if (status != MergeStatus::Ok) {
             // Damaged files our rules cannot rescue are skipped with a log line saying why.
             EXPECT_EQ(status, MergeStatus::NoPages);
@@ -126,6 +171,8 @@ TEST_F(Corpus, EveryFileMergesAloneOrIsSkippedWithAReason) {
     for (const auto& [expected, count] : total)
         std::printf("corpus %-9s %3d files, %3d merged with the manifest's page count\n",
                     expected.c_str(), count, reached[expected]);
+    std::printf("encrypted: %d merged, %d refused for assembly, %d not opened with the empty password\n",
+                encryptedMerged, encryptedNoAssembly, encryptedUnopened);
     std::printf("slowest file: %s, %.2f s\n", slowestFile.c_str(), slowest);
 }
 

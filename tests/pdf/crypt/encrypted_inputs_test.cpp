@@ -1,0 +1,119 @@
+// Encrypted inputs through the whole merge: files that qpdf encrypts at test
+// time, one per revision, method and restriction, are opened and merged, and
+// the merged page renders exactly as qpdf's decrypted copy of the input;
+// files that forbid assembly or need a password are skipped with their text.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "crypt_test_pdf.h"
+#include "pdf/merge/merge_pdfs.h"
+#include "platform/utf.h"
+#include "run_command.h"
+
+namespace quillet {
+namespace {
+
+struct Input {
+    const char* name;
+    std::vector<std::string> encrypt;  // qpdf's --encrypt arguments, before "--"
+    bool objectStreams = false;        // qpdf writes the objects into object streams
+    // Empty when the input merges; otherwise the text its skip line carries.
+    const char16_t* refusal = u"";
+};
+
+const Input kInputs[] = {
+    {"R2 RC4-40", {"", "OWNER", "40"}},
+    {"R2 RC4-40 no print", {"", "OWNER", "40", "--print=n"}},
+    {"R2 RC4-40 no modify", {"", "OWNER", "40", "--modify=n"}, false, u"加密PDF不支持（文档不允许组合页面）"},
+    {"R3 RC4-128", {"", "OWNER", "128", "--use-aes=n"}},
+    {"R3 RC4-128 no copy", {"", "OWNER", "128", "--use-aes=n", "--extract=n"}},
+    {"R4 RC4-128 metadata in clear", {"", "OWNER", "128", "--use-aes=n", "--cleartext-metadata"}},
+    {"R4 AES-128", {"", "OWNER", "128", "--use-aes=y"}},
+    {"R4 AES-128 object streams", {"", "OWNER", "128", "--use-aes=y"}, true},
+    {"R4 AES-128 metadata in clear", {"", "OWNER", "128", "--use-aes=y", "--cleartext-metadata"}},
+    {"R4 AES-128 no assembly", {"", "OWNER", "128", "--use-aes=y", "--assemble=n"}, false,
+     u"加密PDF不支持（文档不允许组合页面）"},
+    {"R5 AES-256", {"", "OWNER", "256", "--force-R5"}},
+    {"R6 AES-256", {"", "OWNER", "256"}},
+    {"R6 AES-256 object streams", {"", "OWNER", "256"}, true},
+    {"R6 AES-256 no print", {"", "OWNER", "256", "--print=none"}},
+    {"R6 AES-256 assembly only", {"", "OWNER", "256", "--modify=assembly"}},
+    {"R6 AES-256 no modify", {"", "OWNER", "256", "--modify=none"}, false, u"加密PDF不支持（文档不允许组合页面）"},
+    {"R6 AES-256 metadata in clear", {"", "OWNER", "256", "--cleartext-metadata"}},
+    {"R6 AES-256 no assembly", {"", "OWNER", "256", "--assemble=n"}, false,
+     u"加密PDF不支持（文档不允许组合页面）"},
+    // An empty owner password opens the file as it does in other readers.
+    {"R6 AES-256 empty owner password", {"USER", "", "256", "--allow-insecure"}},
+    {"R2 user password", {"USER", "OWNER", "40"}, false, u"加密PDF不支持（需要打开密码）"},
+    {"R4 user password", {"USER", "OWNER", "128", "--use-aes=y"}, false, u"加密PDF不支持（需要打开密码）"},
+    {"R6 user password", {"USER", "OWNER", "256"}, false, u"加密PDF不支持（需要打开密码）"},
+};
+
+void PrintTo(const Input& input, std::ostream* out) { *out << input.name; }
+
+std::string LogText(const MergeResult& result) {
+    std::string text;
+    for (const std::u16string& line : result.log) text += ToUtf8(line);
+    return text;
+}
+
+// pdftoppm's PPM pages of a file, at a resolution that shows a thin line.
+std::string Render(const std::string& path) {
+    test::CommandResult render = test::RunCommand({"pdftoppm", "-r", "36", path});
+    EXPECT_EQ(render.exitCode, 0) << path;
+    return render.out;
+}
+
+class EncryptedInputTest : public testing::TestWithParam<Input> {};
+
+TEST_P(EncryptedInputTest, MergesAndRendersAsTheDecryptedCopyOrIsSkippedWithItsText) {
+    const Input& in = GetParam();
+    test::TempFolder folder;
+    const std::string plain = folder.Path("plain.pdf"), sealed = folder.Path("sealed.pdf");
+    const std::string decrypted = folder.Path("decrypted.pdf"), merged = folder.Path("merged.pdf");
+    ASSERT_TRUE(test::WriteBytes(plain, test::PlainSourcePdf()));
+    std::vector<std::string> argv = {"qpdf", "--allow-weak-crypto",
+                                     in.objectStreams ? "--object-streams=generate" : "--object-streams=disable",
+                                     "--encrypt"};
+    argv.insert(argv.end(), in.encrypt.begin(), in.encrypt.end());
+    argv.insert(argv.end(), {"--", plain, sealed});
+    ASSERT_EQ(test::RunCommand(argv).exitCode, 0) << "qpdf could not encrypt " << in.name;
+
+    MergeResult result;
+    const MergeStatus status = MergePdfs({FromUtf8(sealed)}, {}, FromUtf8(merged), result);
+    if (*in.refusal) {
+        EXPECT_EQ(status, MergeStatus::NoPages);
+        EXPECT_NE(LogText(result).find(ToUtf8(in.refusal)), std::string::npos) << LogText(result);
+        return;
+    }
+    ASSERT_EQ(status, MergeStatus::Ok) << LogText(result);
+    EXPECT_EQ(result.pageCount, 1);
+    test::CommandResult check = test::RunCommand({"qpdf", "--check", merged});
+    EXPECT_EQ(check.exitCode, 0) << check.out;
+    // The page's string reads as the source wrote it.
+    test::CommandResult qdf = test::RunCommand({"qpdf", "--qdf", "--object-streams=disable", merged, "-"});
+    EXPECT_NE(qdf.out.find(test::kSecretText), std::string::npos) << qdf.out;
+
+    if (!test::HaveProgram("pdftoppm")) GTEST_SKIP() << "pdftoppm is not installed";
+    const std::string password = in.encrypt[0].empty() ? "" : "--password=" + in.encrypt[0];
+    argv = {"qpdf", "--decrypt", sealed, decrypted};
+    if (!password.empty()) argv.insert(argv.begin() + 1, password);
+    ASSERT_EQ(test::RunCommand(argv).exitCode, 0);
+    const std::string expected = Render(decrypted);
+    EXPECT_FALSE(expected.empty());
+    EXPECT_TRUE(Render(merged) == expected) << "the merged page renders differently";
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, EncryptedInputTest, testing::ValuesIn(kInputs),
+                         [](const testing::TestParamInfo<Input>& info) {
+                             std::string name;
+                             for (char c : std::string(info.param.name))
+                                 name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             return name;
+                         });
+
+}  // namespace
+}  // namespace quillet
