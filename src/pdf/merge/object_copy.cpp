@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "pdf/merge/repeated_keys.h"
 #include "pdf/merge/serialize_value.h"
 #include "pdf/syntax/pdf_syntax.h"
 
@@ -77,9 +78,12 @@ PdfObject MappedCopy(const UnitObjects& out, const PdfObject& value, const Objec
     case PdfObjectKind::Stream: {
         PdfObject copy;
         copy.kind = value.kind;
-        for (const DictEntry& entry : value.entries)
-            if (!IsDropped(value, entry, map))
+        const RepeatedKeys repeated(value.entries);
+        for (std::size_t i = 0; i < value.entries.size(); ++i) {
+            const DictEntry& entry = value.entries[i];
+            if (!IsDropped(value, entry, map) && !repeated(i))
                 copy.entries.push_back(DictEntry{entry.key, MappedCopy(out, entry.value, map)});
+        }
         if (value.kind == PdfObjectKind::Stream) {
             copy.streamData = value.streamData;
             copy.entries.push_back(DictEntry{"Length", MakeNumber(static_cast<double>(value.streamData.size()))});
@@ -116,8 +120,10 @@ void SerializeCopiedEntries(MergeUnit& unit, const PdfObject& value, const Objec
     std::string& text = out.Text();
     text.append("<<");
     const bool goTo = IsGoToAction(value);
-    for (const DictEntry& entry : value.entries) {
-        if (IsDropped(value, entry, map) || (topField && entry.key == "T")) continue;
+    const RepeatedKeys repeated(value.entries);
+    for (std::size_t i = 0; i < value.entries.size(); ++i) {
+        const DictEntry& entry = value.entries[i];
+        if (IsDropped(value, entry, map) || repeated(i) || (topField && entry.key == "T")) continue;
         text.push_back('/');
         text.append(entry.key);
         text.push_back(' ');
@@ -217,10 +223,13 @@ void CollectCopiedReferences(const PdfObject& value, std::vector<std::int32_t>& 
         for (const PdfObject& item : value.items) CollectCopiedReferences(item, out);
         break;
     case PdfObjectKind::Dictionary:
-    case PdfObjectKind::Stream:
-        for (const DictEntry& entry : value.entries)
-            if (!IsNotFollowed(value, entry)) CollectCopiedReferences(entry.value, out);
+    case PdfObjectKind::Stream: {
+        const RepeatedKeys repeated(value.entries);
+        for (std::size_t i = 0; i < value.entries.size(); ++i)
+            if (!IsNotFollowed(value, value.entries[i]) && !repeated(i))
+                CollectCopiedReferences(value.entries[i].value, out);
         break;
+    }
     case PdfObjectKind::Reference:
         out.push_back(value.refNum);
         break;

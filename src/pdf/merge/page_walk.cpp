@@ -10,6 +10,7 @@
 
 #include "pdf/merge/object_copy.h"
 #include "pdf/merge/page_collection.h"
+#include "pdf/merge/repeated_keys.h"
 
 namespace quillet {
 namespace {
@@ -64,8 +65,10 @@ std::size_t AddPage(MergeUnit& unit, PdfDocument& document, const PdfObject& nod
     };
     std::vector<Entry> entries;
     entries.reserve(node.entries.size() + kInheritedKeys.size());
-    for (const DictEntry& entry : node.entries)
-        if (entry.key != "Parent") entries.push_back(Entry{entry.key, &entry.value});
+    const RepeatedKeys repeated(node.entries);
+    for (std::size_t i = 0; i < node.entries.size(); ++i)
+        if (node.entries[i].key != "Parent" && !repeated(i))
+            entries.push_back(Entry{node.entries[i].key, &node.entries[i].value});
     for (std::size_t i = 0; i < kInheritedKeys.size(); ++i)
         if (inherited[i] && !FindEntry(node, kInheritedKeys[i])) entries.push_back(Entry{kInheritedKeys[i], inherited[i]});
 

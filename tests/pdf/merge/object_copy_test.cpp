@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <random>
 #include <string>
 
@@ -68,8 +69,10 @@ struct RecursiveCopy {
             for (const PdfObject& item : value.items) copy.items.push_back(Value(item));
             return copy;
         case PdfObjectKind::Dictionary:
-        case PdfObjectKind::Stream:
+        case PdfObjectKind::Stream: {
+            std::set<std::string> keys;  // a repeated key: the first entry counts
             for (const DictEntry& e : value.entries) {
+                if (!keys.insert(e.key).second) continue;
                 if (value.kind == PdfObjectKind::Stream && e.key == "Length") continue;
                 if (e.key == "Parent" && IsPageTreeNode(e.value)) continue;
                 copy.entries.push_back(DictEntry{e.key, Value(e.value)});
@@ -79,6 +82,7 @@ struct RecursiveCopy {
                 copy.entries.push_back(DictEntry{"Length", MakeNumber(static_cast<double>(value.streamData.size()))});
             }
             return copy;
+        }
         case PdfObjectKind::Reference:
             // No page is collected here: references to pages, like those to
             // page-tree nodes, are null.
@@ -154,6 +158,11 @@ TEST(CopyValue, NumbersDepthFirstAndRewritesValues) {
          "<</A 3 0 R /S 4 0 R /D <</X 1 >> >>",
          Framed(3, "<</Annots [<</Parent 4 0 R /T <61> >>] >>") +
              Framed(4, "<</Parent 3 0 R /Length 1 >>\nstream\nx\nendstream")},
+        {"a key given twice is written once, with the first value, as lookups take it; the second's object is not copied",
+         {{2, "(x)"}, {3, "(y)"}, {4, "<< /Type /A /Type /B >>\nstream\nz\nendstream"}},
+         "<< /A 2 0 R /B 4 0 R /A 3 0 R >>",
+         "<</A 3 0 R /B 4 0 R >>",
+         Framed(3, "<78>") + Framed(4, "<</Type /A /Length 1 >>\nstream\nz\nendstream")},
         {"a missing object and a bare reference",
          {{2, "3 0 R"}, {3, "true"}},
          "[77 0 R 2 0 R]",
