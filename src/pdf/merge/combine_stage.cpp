@@ -19,6 +19,7 @@ void CombineUnit(PdfMerger& merger, MergeUnit& unit, MergeLog& log) {
     merger.bookmarks.push_back(
         Bookmark{std::move(unit.title), base + unit.pages.front(), MergedOutline(unit.features, names, base)});
     merger.mergedFiles.push_back(unit.path);
+    merger.permissions &= unit.permissions;
     if (unit.incomplete) merger.incompleteFiles.push_back(unit.path);
     JoinUnitFeatures(merger.features, unit.features, names, base, firstPage,
                      static_cast<std::int32_t>(unit.pages.size()));

@@ -1,5 +1,8 @@
 #include "pdf/merge/merged_file.h"
 
+#include <optional>
+
+#include "pdf/merge/encrypted_output.h"
 #include "pdf/merge/merged_catalog.h"
 #include "pdf/merge/merged_outline.h"
 #include "pdf/merge/serialize_value.h"
@@ -49,11 +52,12 @@ void AppendObject(std::string& out, std::vector<std::int64_t>& offsets, std::int
 struct FileFrame {
     std::string head;  // header, catalog, page-tree root
     std::string tail;  // outline, cross-reference table, trailer
+    bool sealed = true;  // false when the encryption of an object failed
 };
 
 // Objects 1 and 2 come first but depend on everything else, so they are
 // built last, in front of the objects written during the merge.
-FileFrame BuildFrame(PdfMerger& merger) {
+FileFrame BuildFrame(PdfMerger& merger, const OutputEncryption* encryption) {
     const std::int32_t n = merger.objects.ReservedCount();
     const std::size_t b = merger.bookmarks.size();
     const std::int32_t outlineRoot = n + OutputObjects::kFirstNumber;
@@ -65,10 +69,20 @@ FileFrame BuildFrame(PdfMerger& merger) {
     AppendFeatureEntries(catalog, merger.features, next, tailObjects);
 
     FileFrame frame;
+    PdfObject pageTree = PageTreeRoot(merger.kids);
+    std::string encryptEntries;
+    if (encryption) {
+        for (PdfObject* object : {&catalog, &pageTree})
+            frame.sealed = frame.sealed && EncryptObjectValue(*object, *encryption);
+        for (PdfObject& object : tailObjects) frame.sealed = frame.sealed && EncryptObjectValue(object, *encryption);
+        encryptEntries =
+            EncryptTrailerEntries(outlineRoot + static_cast<std::int32_t>(tailObjects.size()), *encryption);
+        tailObjects.push_back(EncryptDictionary(encryption->dictionary()));
+    }
     frame.head = kPdfHeader;
     std::vector<std::int64_t> offsets;
     AppendObject(frame.head, offsets, 1, catalog);
-    AppendObject(frame.head, offsets, 2, PageTreeRoot(merger.kids));
+    AppendObject(frame.head, offsets, 2, pageTree);
 
     std::vector<std::int64_t> tailOffsets;
     for (std::size_t k = 0; k < tailObjects.size(); ++k)
@@ -79,14 +93,29 @@ FileFrame BuildFrame(PdfMerger& merger) {
     offsets.reserve(offsets.size() + merger.objects.Offsets().size() + tailOffsets.size());
     for (std::int64_t offset : merger.objects.Offsets()) offsets.push_back(headSize + offset);
     for (std::int64_t offset : tailOffsets) offsets.push_back(tailStart + offset);
-    AppendXrefAndTrailer(frame.tail, offsets, tailStart + static_cast<std::int64_t>(frame.tail.size()));
+    AppendXrefAndTrailer(frame.tail, offsets, tailStart + static_cast<std::int64_t>(frame.tail.size()),
+                         encryptEntries);
     return frame;
+}
+
+// A merge that carries restricted inputs is encrypted with their
+// intersection; the objects written so far are encrypted now. False when
+// that fails: the restriction is never dropped.
+bool SealWhenRestricted(PdfMerger& merger, std::optional<OutputEncryption>& encryption) {
+    if (!IsRestricted(merger.permissions)) return true;
+    OutputEncryptionResult made = MakeOutputEncryption(merger.permissions);
+    if (!made.encryption || !EncryptOutputObjects(merger.objects, *made.encryption)) return false;
+    encryption = std::move(made.encryption);
+    return true;
 }
 
 }  // namespace
 
 std::string BuildMergedFile(PdfMerger& merger) {
-    FileFrame frame = BuildFrame(merger);
+    std::optional<OutputEncryption> encryption;
+    if (!SealWhenRestricted(merger, encryption)) return {};
+    FileFrame frame = BuildFrame(merger, encryption ? &*encryption : nullptr);
+    if (!frame.sealed) return {};
     std::string file;
     file.reserve(frame.head.size() + static_cast<std::size_t>(merger.objects.ByteCount()) + frame.tail.size());
     file += frame.head;
@@ -97,8 +126,10 @@ std::string BuildMergedFile(PdfMerger& merger) {
 
 bool WriteMergedFile(PdfMerger& merger, OutputFile& output, const CancelToken& cancel) {
     if (merger.kids.empty()) return false;
-    FileFrame frame = BuildFrame(merger);
-    if (merger.objects.Failed()) return false;  // part of the output never reached the disk
+    std::optional<OutputEncryption> encryption;
+    if (!SealWhenRestricted(merger, encryption)) return false;
+    FileFrame frame = BuildFrame(merger, encryption ? &*encryption : nullptr);
+    if (merger.objects.Failed() || !frame.sealed) return false;  // part of the output never reached the disk
     // Written piece by piece: the objects are never gathered into one buffer,
     // and data of the inputs go from their files to the output in the kernel.
     std::vector<FilePiece> pieces;

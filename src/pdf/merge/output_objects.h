@@ -39,6 +39,7 @@ public:
     // Lets finished pieces move into a spill file in `folder` (the output's).
     // Without one, or when no file can be made there, everything stays in memory.
     void SetSpillFolder(std::u16string folder) { spillFolder_ = std::move(folder); }
+    const std::u16string& SpillFolder() const { return spillFolder_; }
 
     // Hands out the next output number. Numbers are reserved before the
     // objects that receive them are written, and written in the same order.

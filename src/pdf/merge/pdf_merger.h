@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "pdf/crypt/permissions.h"
 #include "pdf/merge/merged_features.h"
 #include "pdf/merge/output_objects.h"
 #include "pdf/merge/unit_features.h"
@@ -29,6 +30,9 @@ struct PdfMerger {
     // Inputs whose pages may be incomplete (see MergeUnit::incomplete).
     std::vector<std::u16string> incompleteFiles;
     MergedFeatures features;
+    // The intersection of the merged inputs' user permissions: when it
+    // withholds any, the merged file is encrypted (see encrypted_output.h).
+    std::uint32_t permissions = kAllPermissions;
 };
 
 }  // namespace quillet

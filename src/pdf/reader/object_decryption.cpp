@@ -8,6 +8,7 @@
 
 #include "pdf/crypt/standard_security.h"
 #include "pdf/reader/pdf_document.h"
+#include "pdf/reader/signature_contents.h"
 
 namespace quillet {
 
@@ -16,12 +17,6 @@ namespace {
 bool HasName(const PdfObject& object, std::string_view key, std::string_view name) {
     const PdfObject* value = FindEntry(object, key);
     return value && value->kind == PdfObjectKind::Name && value->text == name;
-}
-
-// A signature's /Contents holds the signature bytes over the file as
-// written; writers leave it in the clear.
-bool IsSignature(const PdfObject& dictionary) {
-    return HasName(dictionary, "Type", "Sig") || HasName(dictionary, "Type", "DocTimeStamp");
 }
 
 class StringDecrypter {
@@ -42,7 +37,7 @@ public:
                                [this](PdfObject& item) { return Decrypt(item); });
         case PdfObjectKind::Dictionary:
         case PdfObjectKind::Stream: {
-            const bool signature = IsSignature(value);
+            const bool signature = KeepsContentsInClear(value);
             for (DictEntry& entry : value.entries) {
                 if (signature && entry.key == "Contents") continue;
                 if (!Decrypt(entry.value)) return false;

@@ -2,9 +2,13 @@
 // time, one per revision, method and restriction, are opened and merged, and
 // the merged page renders exactly as qpdf's decrypted copy of the input;
 // files that forbid assembly or need a password are skipped with their text.
+// A merge that carries a restricted input is encrypted with the intersection
+// of the inputs' permissions and opens with the empty password; one of
+// unrestricted inputs is not encrypted.
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -60,6 +64,30 @@ std::string LogText(const MergeResult& result) {
     return text;
 }
 
+// qpdf's permission lines of a file, opened with the empty password (or `password`).
+const char* const kPermissionLines[] = {
+    "extract for accessibility", "extract for any purpose", "print low resolution",
+    "print high resolution",     "modify document assembly", "modify forms",
+    "modify annotations",        "modify other",
+};
+
+bool Restricted(const std::map<std::string, std::string>& report) {
+    for (const char* line : kPermissionLines)
+        if (report.count(line) && report.at(line) == "not allowed") return true;
+    return false;
+}
+
+// Encrypts `plain` into `sealed` with qpdf's --encrypt arguments.
+bool QpdfEncrypt(const std::vector<std::string>& encrypt, bool objectStreams, const std::string& plain,
+                 const std::string& sealed) {
+    std::vector<std::string> argv = {"qpdf", "--allow-weak-crypto",
+                                     objectStreams ? "--object-streams=generate" : "--object-streams=disable",
+                                     "--encrypt"};
+    argv.insert(argv.end(), encrypt.begin(), encrypt.end());
+    argv.insert(argv.end(), {"--", plain, sealed});
+    return test::RunCommand(argv).exitCode == 0;
+}
+
 // pdftoppm's PPM pages of a file, at a resolution that shows a thin line.
 std::string Render(const std::string& path) {
     test::CommandResult render = test::RunCommand({"pdftoppm", "-r", "36", path});
@@ -75,12 +103,7 @@ TEST_P(EncryptedInputTest, MergesAndRendersAsTheDecryptedCopyOrIsSkippedWithItsT
     const std::string plain = folder.Path("plain.pdf"), sealed = folder.Path("sealed.pdf");
     const std::string decrypted = folder.Path("decrypted.pdf"), merged = folder.Path("merged.pdf");
     ASSERT_TRUE(test::WriteBytes(plain, test::PlainSourcePdf()));
-    std::vector<std::string> argv = {"qpdf", "--allow-weak-crypto",
-                                     in.objectStreams ? "--object-streams=generate" : "--object-streams=disable",
-                                     "--encrypt"};
-    argv.insert(argv.end(), in.encrypt.begin(), in.encrypt.end());
-    argv.insert(argv.end(), {"--", plain, sealed});
-    ASSERT_EQ(test::RunCommand(argv).exitCode, 0) << "qpdf could not encrypt " << in.name;
+    ASSERT_TRUE(QpdfEncrypt(in.encrypt, in.objectStreams, plain, sealed)) << "qpdf could not encrypt " << in.name;
 
     MergeResult result;
     const MergeStatus status = MergePdfs({FromUtf8(sealed)}, {}, FromUtf8(merged), result);
@@ -97,14 +120,60 @@ TEST_P(EncryptedInputTest, MergesAndRendersAsTheDecryptedCopyOrIsSkippedWithItsT
     test::CommandResult qdf = test::RunCommand({"qpdf", "--qdf", "--object-streams=disable", merged, "-"});
     EXPECT_NE(qdf.out.find(test::kSecretText), std::string::npos) << qdf.out;
 
+    // The input's restrictions go on with the merged file, which opens with
+    // the empty password; an unrestricted input leaves it unencrypted.
+    const std::map<std::string, std::string> source = test::QpdfEncryptionReport(sealed, in.encrypt[0]);
+    const std::map<std::string, std::string> output = test::QpdfEncryptionReport(merged);
+    if (Restricted(source)) {
+        EXPECT_EQ(output.at("R"), "6");
+        EXPECT_EQ(output.at("User password"), "");
+        for (const char* line : kPermissionLines) EXPECT_EQ(output.at(line), source.at(line)) << line;
+    } else {
+        EXPECT_EQ(output.count("R"), 0u) << "an unrestricted merge is not encrypted";
+    }
+
     if (!test::HaveProgram("pdftoppm")) GTEST_SKIP() << "pdftoppm is not installed";
     const std::string password = in.encrypt[0].empty() ? "" : "--password=" + in.encrypt[0];
-    argv = {"qpdf", "--decrypt", sealed, decrypted};
+    std::vector<std::string> argv = {"qpdf", "--decrypt", sealed, decrypted};
     if (!password.empty()) argv.insert(argv.begin() + 1, password);
     ASSERT_EQ(test::RunCommand(argv).exitCode, 0);
     const std::string expected = Render(decrypted);
     EXPECT_FALSE(expected.empty());
     EXPECT_TRUE(Render(merged) == expected) << "the merged page renders differently";
+}
+
+// Inputs restricted in different ways, and an unencrypted one, merged
+// together: the merged file withholds what any of them withholds, and its
+// pages render as the decrypted inputs' pages do.
+TEST(EncryptedInputs, MergedFileCarriesTheIntersectionOfTheInputsPermissions) {
+    test::TempFolder folder;
+    const std::string plain = folder.Path("plain.pdf"), merged = folder.Path("merged.pdf");
+    ASSERT_TRUE(test::WriteBytes(plain, test::PlainSourcePdf()));
+    const std::string noPrint = folder.Path("no-print.pdf"), noCopy = folder.Path("no-copy.pdf");
+    ASSERT_TRUE(QpdfEncrypt({"", "OWNER", "256", "--print=low"}, false, plain, noPrint));
+    ASSERT_TRUE(QpdfEncrypt({"", "OWNER", "128", "--use-aes=n", "--extract=n"}, false, plain, noCopy));
+
+    MergeResult result;
+    ASSERT_EQ(MergePdfs({FromUtf8(noPrint), FromUtf8(plain), FromUtf8(noCopy)}, {}, FromUtf8(merged), result),
+              MergeStatus::Ok)
+        << LogText(result);
+    EXPECT_EQ(result.pageCount, 3);
+    EXPECT_EQ(test::RunCommand({"qpdf", "--check", merged}).exitCode, 0);
+    std::map<std::string, std::string> report = test::QpdfEncryptionReport(merged);
+    EXPECT_EQ(report["R"], "6");
+    EXPECT_EQ(report["print low resolution"], "allowed");
+    EXPECT_EQ(report["print high resolution"], "not allowed");
+    EXPECT_EQ(report["extract for any purpose"], "not allowed");
+    EXPECT_EQ(report["extract for accessibility"], "allowed");
+    EXPECT_EQ(report["modify document assembly"], "allowed");
+    EXPECT_EQ(report["modify other"], "allowed");
+    // Bookmark titles are strings too, and read back as written.
+    test::CommandResult outline = test::RunCommand({"qpdf", "--json", "--json-key=outlines", merged});
+    EXPECT_NE(outline.out.find("\"title\": \"no-print\""), std::string::npos) << outline.out;
+
+    if (!test::HaveProgram("pdftoppm")) GTEST_SKIP() << "pdftoppm is not installed";
+    const std::string page = Render(plain);
+    EXPECT_TRUE(Render(merged) == page + page + page) << "the merged pages render differently";
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, EncryptedInputTest, testing::ValuesIn(kInputs),

@@ -1,7 +1,10 @@
 // The merged file and its log depend only on the inputs: not on how many
-// threads prepare them, nor on the order in which the threads finish.
+// threads prepare them, nor on the order in which the threads finish. (A
+// merged file with restricted inputs is encrypted under fresh random keys:
+// what is compared then is qpdf's decrypted copy.)
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -11,6 +14,7 @@
 #include "pdf/merge/merge_pdfs.h"
 #include "platform/files.h"
 #include "platform/utf.h"
+#include "run_command.h"
 #include "feature_fixtures.h"
 #include "test_pdf.h"
 
@@ -87,6 +91,16 @@ Merged Merge(const std::vector<std::u16string>& inputs, const std::u16string& ou
     RemoveFile(output);
     merged.status = MergePdfs(inputs, {}, output, result, NeverCancelled(), options);
     ReadWholeFile(output, merged.file);
+    if (merged.file.find("/Encrypt ", merged.file.size() > 1024 ? merged.file.size() - 1024 : 0) !=
+        std::string::npos) {
+        const std::u16string plain = output + u".plain.pdf";
+        test::RunCommand({"qpdf", "--decrypt", "--static-id", ToUtf8(output), ToUtf8(plain)});
+        merged.file.clear();
+        ReadWholeFile(plain, merged.file);
+        RemoveFile(plain);
+        // qpdf keeps the first /ID string, which is random too.
+        merged.file.resize(std::min(merged.file.size(), merged.file.rfind("/ID [")));
+    }
     merged.log = result.log;
     return merged;
 }
