@@ -85,7 +85,9 @@ PdfObject MappedCopy(const UnitObjects& out, const PdfObject& value, const Objec
                 copy.entries.push_back(DictEntry{entry.key, MappedCopy(out, entry.value, map)});
         }
         if (value.kind == PdfObjectKind::Stream) {
-            copy.streamData = value.streamData;
+            // The copy owns its bytes: it is kept after the document (and
+            // the file mapped for it) is gone.
+            copy.streamData = StreamData(std::string(value.streamData.View()));
             copy.entries.push_back(DictEntry{"Length", MakeNumber(static_cast<double>(value.streamData.size()))});
         }
         return copy;

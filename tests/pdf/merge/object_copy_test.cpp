@@ -231,6 +231,21 @@ TEST(CopyValue, LargeStreamIsWrittenOnceAndStaysResolvable) {
     EXPECT_EQ(again.streamData, data);
 }
 
+// A stream taken as a value (a damaged file's /DR /Font that is a stream)
+// stays in the unit after its document is gone: the copy owns its data.
+TEST(CopyValue, CopiedStreamValueOutlivesItsDocument) {
+    MergeUnit unit;
+    PdfObject copy;
+    {
+        PdfDocument document;
+        Open(document, {{1, "<< /Font 2 0 R >>"}, {2, "<< /Length 5 >>\nstream\nabcde\nendstream"}});
+        ObjectNumberMap map;
+        copy = CopyValue(unit, document, document.ResolveObject(2), map);
+    }
+    EXPECT_FALSE(copy.streamData.IsInFile());
+    EXPECT_EQ(OutputText(copy), "<</Length 5 >>\nstream\nabcde\nendstream");
+}
+
 // A long chain of objects each referring to the next: no recursion per link.
 TEST(CopyIndirectObject, LongReferenceChainKeepsItsOrder) {
     const int length = 100000;
