@@ -36,9 +36,14 @@ const PdfObject& ResolveValue(PdfDocument& document, const PdfObject& value, std
     return *current;
 }
 
+// A node with /Kids is an intermediate node unless its /Type says it is a
+// page: writers that leave /Type out of a node, or give a wrong one, are
+// read as viewers read them. Everything else is a page, also a "Pages" node
+// without /Kids.
 bool IsIntermediate(const PdfObject& node) {
+    if (!FindEntry(node, "Kids")) return false;
     const PdfObject* type = FindEntry(node, "Type");
-    return type && type->kind == PdfObjectKind::Name && type->text == "Pages" && FindEntry(node, "Kids");
+    return !(type && type->kind == PdfObjectKind::Name && type->text == "Page");
 }
 
 InheritedAttributes Inherit(const InheritedAttributes& from, const PdfObject& node) {
@@ -51,7 +56,8 @@ InheritedAttributes Inherit(const InheritedAttributes& from, const PdfObject& no
 // Copies the page and everything it refers to; the page is numbered after
 // all of that and points at the output page-tree root. Its dictionary is the
 // node's entries without "Parent" (the page-tree link, and any further ones
-// a damaged page may carry), then each inherited attribute the
+// a damaged page may carry) and with "Type" /Page (put first when the node
+// has no "Type", in its place when it has another), then each inherited attribute the
 // node does not carry itself, in key order, then "Parent" 2 0 R. It is
 // written straight from the source values, without building a copy.
 // `sourceNumber` is the page's object number (0 for a direct dictionary):
@@ -65,10 +71,16 @@ std::size_t AddPage(MergeUnit& unit, PdfDocument& document, const PdfObject& nod
     };
     std::vector<Entry> entries;
     entries.reserve(node.entries.size() + kInheritedKeys.size());
+    // A page is written as one, also when its /Type is missing or wrong.
+    static const PdfObject kPageType = MakeName("Page");
+    if (!FindEntry(node, "Type")) entries.push_back(Entry{"Type", &kPageType});
     const RepeatedKeys repeated(node.entries);
-    for (std::size_t i = 0; i < node.entries.size(); ++i)
-        if (node.entries[i].key != "Parent" && !repeated(i))
-            entries.push_back(Entry{node.entries[i].key, &node.entries[i].value});
+    for (std::size_t i = 0; i < node.entries.size(); ++i) {
+        const DictEntry& entry = node.entries[i];
+        if (entry.key == "Parent" || repeated(i)) continue;
+        const bool page = entry.key != "Type" || (entry.value.kind == PdfObjectKind::Name && entry.value.text == "Page");
+        entries.push_back(Entry{entry.key, page ? &entry.value : &kPageType});
+    }
     for (std::size_t i = 0; i < kInheritedKeys.size(); ++i)
         if (inherited[i] && !FindEntry(node, kInheritedKeys[i])) entries.push_back(Entry{kInheritedKeys[i], inherited[i]});
 
@@ -156,6 +168,8 @@ private:
                 unit_.written.insert(unit_.written.end(), chain.begin(), chain.end());
             return true;
         }
+        // A node is never copied, whatever its /Type: references to it are null.
+        if (!chain.empty()) map_.try_emplace(chain.back(), kPageTreeNode);
         const PdfObject& kids = ResolveValue(document_, *FindEntry(node, "Kids"), chain);
         if (kids.kind != PdfObjectKind::Array) return false;
         NodeFrame& frame = stack_.emplace_back();

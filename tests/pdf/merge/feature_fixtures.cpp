@@ -36,6 +36,20 @@ std::string LinksPdf() {
     });
 }
 
+std::string UntypedPageTreePdf() {
+    return BuildTestPdf({
+        {1, "<< /Type /Catalog /Pages 2 0 R >>"},
+        {2, "<< /Kids [3 0 R 4 0 R] /Count 3 >>"},
+        {3, "<< /Type /Page# /Parent 2 0 R /Kids [5 0 R 6 0 R] /Count 2 /MediaBox [0 0 200 200] >>"},
+        {4, Page(9)},
+        {5, "<< /Parent 3 0 R /Contents 7 0 R >>"},
+        {6, "<< /Type /Page /Parent 3 0 R /Contents 8 0 R >>"},
+        {7, Square(20, 20, "0 0 1")},
+        {8, Square(120, 20, "1 0 0")},
+        {9, Square(70, 120, "0 1 0")},
+    });
+}
+
 std::string NamedDestinationTreePdf() {
     return BuildTestPdf({
         {1, "<< /Type /Catalog /Pages 2 0 R /Names << /Dests 9 0 R >> >>"},

@@ -42,6 +42,11 @@ std::string PageLabelsPdf();
 // with only L1 listed as shown.
 std::string LayersPdf(bool offByBaseState);
 
+// Three pages under page-tree nodes that lack their /Type (the root) or
+// have a wrong one, the first page without a /Type and its MediaBox
+// inherited from such a node.
+std::string UntypedPageTreePdf();
+
 // One page drawing a form whose /Matrix scales by 0.001845.
 std::string MatrixPdf();
 

@@ -5,6 +5,7 @@
 // and its JSON description for the structure) and by pdftoppm's rendering.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <tuple>
@@ -277,6 +278,22 @@ TEST_F(MergeFidelity, HiddenLayersStayHidden) {
     std::string shown = test::LayersPdf(false);
     shown.replace(shown.find("/OFF [6 0 R]"), 12, "/OFF []     ");
     EXPECT_NE(test::RenderPage(NativePath(Write("shown.pdf", shown)), 1), test::RenderPage(NativePath(listed), 1));
+}
+
+// Page-tree nodes without their /Type, or with a wrong one, are walked by
+// their /Kids as qpdf and viewers walk them: every page is merged, in order,
+// drawn as in the source.
+TEST_F(MergeFidelity, PageTreeNodesWithoutTheirTypeGiveAllPages) {
+    const std::u16string untyped = Write("untyped.pdf", test::UntypedPageTreePdf());
+    test::CommandResult count = test::RunCommand({"qpdf", "--show-npages", NativePath(untyped)});
+    ASSERT_TRUE(count.exitCode == 0 || count.exitCode == 3) << count.out;
+    const int qpdfPages = std::atoi(count.out.c_str());
+    EXPECT_EQ(qpdfPages, 3);
+    MergeResult result;
+    const std::string merged = Merge({untyped}, &result);
+    EXPECT_EQ(result.pageCount, 2 + qpdfPages);
+    EXPECT_TRUE(result.incompleteFiles.empty());
+    for (int page = 1; page <= qpdfPages; ++page) ExpectRenderedAlike(merged, 2 + page, untyped, page);
 }
 
 // A form's /Matrix of 0.001845 is written exactly (five decimals made it

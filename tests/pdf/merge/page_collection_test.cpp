@@ -86,11 +86,35 @@ TEST(CollectPages, WhatCountsAsAPage) {
     });
     ASSERT_TRUE(c.found);
     ASSERT_EQ(c.pages.size(), 4u);
-    EXPECT_EQ(c.pages[0], "<</Type /Pages /Count 0 /Parent 2 0 R >>");
-    EXPECT_EQ(c.pages[1], "<</Marker 1 /Parent 2 0 R >>");
-    EXPECT_EQ(c.pages[2], "<</Type 7 /Marker 2 /Parent 2 0 R >>");
+    // Each is written as a page: other readers want /Type /Page.
+    EXPECT_EQ(c.pages[0], "<</Type /Page /Count 0 /Parent 2 0 R >>");
+    EXPECT_EQ(c.pages[1], "<</Type /Page /Marker 1 /Parent 2 0 R >>");
+    EXPECT_EQ(c.pages[2], "<</Type /Page /Marker 2 /Parent 2 0 R >>");
     // A page listed twice is collected twice.
     EXPECT_EQ(c.pages[3], c.pages[0]);
+}
+
+// Nodes whose /Type is missing or wrong are taken by their /Kids, as viewers
+// take them: a dictionary with /Kids is a node unless its /Type is /Page,
+// and one without /Kids is a page. Attributes are inherited through such
+// nodes as through any other.
+TEST(CollectPages, NodesWithoutTheirTypeAreTakenByTheirKids) {
+    Collected c = Collect({
+        {1, "<< /Type /Catalog /Pages 2 0 R >>"},
+        {2, "<< /Kids [3 0 R 4 0 R 6 0 R] /Count 3 /Rotate 90 >>"},           // no Type
+        {3, "<< /Type /Catalog /Kids [5 0 R] /MediaBox [0 0 5 5] /Count 1 >>"},  // a wrong Type
+        {4, "<< /Marker 4 >>"},                                                // no Type, no Kids: a page
+        {5, "<< /Type /Page /Marker 5 /Up 3 0 R >>"},
+        {6, "<< /Type /Page /Kids [5 0 R] /Marker 6 >>"},                      // a page that has Kids
+    });
+    ASSERT_TRUE(c.found);
+    ASSERT_EQ(c.pages.size(), 3u);
+    EXPECT_FALSE(c.incomplete);
+    EXPECT_TRUE(c.log.empty());
+    // A reference to a node is null, whatever its Type; one to a page goes to the page.
+    EXPECT_EQ(c.pages[0], "<</Type /Page /Marker 5 /Up null /MediaBox [0 0 5 5] /Rotate 90 /Parent 2 0 R >>");
+    EXPECT_EQ(c.pages[1], "<</Type /Page /Marker 4 /Rotate 90 /Parent 2 0 R >>");
+    EXPECT_EQ(c.pages[2], "<</Type /Page /Kids [3 0 R] /Marker 6 /Rotate 90 /Parent 2 0 R >>");
 }
 
 // References from copied material to pages of the same input go to those
