@@ -2,18 +2,12 @@
 
 #include <unordered_map>
 
+#include "pdf/merge/made_values.h"
 #include "pdf/merge/serialize_value.h"
 #include "pdf/syntax/pdf_syntax.h"
 
 namespace quillet {
 namespace {
-
-PdfObject StringValue(std::string bytes) {
-    PdfObject value;
-    value.kind = PdfObjectKind::String;
-    value.text = std::move(bytes);
-    return value;
-}
 
 bool IsUtf16(const std::string& text) { return text.size() >= 2 && text[0] == '\xFE' && text[1] == '\xFF'; }
 
@@ -38,7 +32,7 @@ std::string FreeFieldName(const std::string& name, const std::unordered_set<std:
 void RenameDestination(PdfObject& destination, const DestinationNames& names, const UnitNames& output) {
     const std::int32_t index = names.Find(destination);
     if (index >= 0 && static_cast<std::size_t>(index) < output.destinations.size())
-        destination = StringValue(output.destinations[static_cast<std::size_t>(index)]);
+        destination = MakeString(output.destinations[static_cast<std::size_t>(index)]);
 }
 
 // Shifted copies of `items`, appended to `to`.
@@ -96,9 +90,9 @@ std::string FieldHead(const TopField& field, const std::string& name, const Inpu
 void SetFieldHead(PdfObject& field, const TopField& top, const std::string& name, const InputForm& form,
                   const MergedForm& merged) {
     if (field.kind != PdfObjectKind::Dictionary) return;
-    if (top.named) SetEntry(field, "T", StringValue(name));
+    if (top.named) SetEntry(field, "T", MakeString(name));
     if (!top.ownAppearance && form.hasAppearance && !(merged.hasAppearance && merged.appearance == form.appearance))
-        SetEntry(field, "DA", StringValue(form.appearance));
+        SetEntry(field, "DA", MakeString(form.appearance));
     if (!top.ownQuadding && form.hasQuadding && !(merged.hasQuadding && merged.quadding == form.quadding))
         SetEntry(field, "Q", MakeNumber(form.quadding));
 }

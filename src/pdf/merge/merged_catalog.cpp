@@ -2,39 +2,14 @@
 
 #include <algorithm>
 
+#include "pdf/merge/made_values.h"
+
 namespace quillet {
 namespace {
 
 // Name-tree leaves hold at most this many names; a tree with more has one
 // level of leaves under its root.
 constexpr std::size_t kNamesPerLeaf = 512;
-
-PdfObject Array(std::vector<PdfObject> items) {
-    PdfObject array;
-    array.kind = PdfObjectKind::Array;
-    array.items = std::move(items);
-    return array;
-}
-
-PdfObject Dictionary() {
-    PdfObject dictionary;
-    dictionary.kind = PdfObjectKind::Dictionary;
-    return dictionary;
-}
-
-PdfObject StringValue(const std::string& bytes) {
-    PdfObject value;
-    value.kind = PdfObjectKind::String;
-    value.text = bytes;
-    return value;
-}
-
-PdfObject Boolean(bool value) {
-    PdfObject object;
-    object.kind = PdfObjectKind::Boolean;
-    object.boolValue = value;
-    return object;
-}
 
 void Add(PdfObject& dictionary, const char* key, PdfObject value) {
     dictionary.entries.push_back(DictEntry{key, std::move(value)});
@@ -46,7 +21,7 @@ void Add(PdfObject& dictionary, const char* key, PdfObject value) {
 PdfObject PageLabels(std::vector<MergedLabels>& inputs) {
     std::vector<PdfObject> numbers;
     auto decimal = [&](std::int32_t page, std::int32_t start) {
-        PdfObject label = Dictionary();
+        PdfObject label = MakeDictionary();
         Add(label, "S", MakeName("D"));
         Add(label, "St", MakeNumber(start));
         numbers.push_back(MakeNumber(page));
@@ -68,8 +43,8 @@ PdfObject PageLabels(std::vector<MergedLabels>& inputs) {
         }
         previousCounts = false;
     }
-    PdfObject labels = Dictionary();
-    Add(labels, "Nums", Array(std::move(numbers)));
+    PdfObject labels = MakeDictionary();
+    Add(labels, "Nums", MakeArray(std::move(numbers)));
     return labels;
 }
 
@@ -82,12 +57,12 @@ PdfObject DestinationTree(std::vector<std::pair<std::string, PdfObject>>& destin
         std::vector<PdfObject> names;
         names.reserve(2 * (to - from));
         for (std::size_t i = from; i < to; ++i) {
-            names.push_back(StringValue(destinations[i].first));
+            names.push_back(MakeString(destinations[i].first));
             names.push_back(std::move(destinations[i].second));
         }
-        return Array(std::move(names));
+        return MakeArray(std::move(names));
     };
-    PdfObject root = Dictionary();
+    PdfObject root = MakeDictionary();
     if (destinations.size() <= kNamesPerLeaf) {
         Add(root, "Names", leaf(0, destinations.size()));
         return root;
@@ -95,25 +70,25 @@ PdfObject DestinationTree(std::vector<std::pair<std::string, PdfObject>>& destin
     std::vector<PdfObject> kids;
     for (std::size_t from = 0; from < destinations.size(); from += kNamesPerLeaf) {
         const std::size_t to = std::min(destinations.size(), from + kNamesPerLeaf);
-        PdfObject node = Dictionary();
-        Add(node, "Limits", Array({StringValue(destinations[from].first), StringValue(destinations[to - 1].first)}));
+        PdfObject node = MakeDictionary();
+        Add(node, "Limits", MakeArray({MakeString(destinations[from].first), MakeString(destinations[to - 1].first)}));
         Add(node, "Names", leaf(from, to));
         kids.push_back(MakeReference(next++));
         objects.push_back(std::move(node));
     }
-    Add(root, "Kids", Array(std::move(kids)));
+    Add(root, "Kids", MakeArray(std::move(kids)));
     return root;
 }
 
 PdfObject Form(MergedForm& form) {
-    PdfObject out = Dictionary();
-    Add(out, "Fields", Array(std::move(form.fields)));
+    PdfObject out = MakeDictionary();
+    Add(out, "Fields", MakeArray(std::move(form.fields)));
     if (form.resources.kind == PdfObjectKind::Dictionary) Add(out, "DR", std::move(form.resources));
-    if (form.hasAppearance) Add(out, "DA", StringValue(form.appearance));
+    if (form.hasAppearance) Add(out, "DA", MakeString(form.appearance));
     if (form.hasQuadding) Add(out, "Q", MakeNumber(form.quadding));
-    if (form.needAppearances) Add(out, "NeedAppearances", Boolean(true));
+    if (form.needAppearances) Add(out, "NeedAppearances", MakeBoolean(true));
     if (form.signatureFlags) Add(out, "SigFlags", MakeNumber(form.signatureFlags));
-    if (!form.calculationOrder.empty()) Add(out, "CO", Array(std::move(form.calculationOrder)));
+    if (!form.calculationOrder.empty()) Add(out, "CO", MakeArray(std::move(form.calculationOrder)));
     return out;
 }
 
@@ -121,22 +96,22 @@ PdfObject Form(MergedForm& form) {
 // stay hidden. When some input orders its layers for display, the others'
 // groups are listed too, so that no input's layers vanish from the list.
 PdfObject Layers(MergedLayers& layers) {
-    PdfObject config = Dictionary();
+    PdfObject config = MakeDictionary();
     const bool anyOrder =
         std::any_of(layers.orders.begin(), layers.orders.end(), [](const auto& order) { return order.first; });
     if (anyOrder) {
         std::vector<PdfObject> order;
         for (auto& [own, items] : layers.orders)
             for (PdfObject& item : items) order.push_back(std::move(item));
-        Add(config, "Order", Array(std::move(order)));
+        Add(config, "Order", MakeArray(std::move(order)));
     }
     const std::pair<const char*, std::vector<PdfObject>*> lists[] = {
         {"ON", &layers.on}, {"OFF", &layers.off}, {"RBGroups", &layers.radioGroups},
         {"Locked", &layers.locked}, {"AS", &layers.usage}};
     for (const auto& [key, items] : lists)
-        if (!items->empty()) Add(config, key, Array(std::move(*items)));
-    PdfObject properties = Dictionary();
-    Add(properties, "OCGs", Array(std::move(layers.groups)));
+        if (!items->empty()) Add(config, key, MakeArray(std::move(*items)));
+    PdfObject properties = MakeDictionary();
+    Add(properties, "OCGs", MakeArray(std::move(layers.groups)));
     Add(properties, "D", std::move(config));
     return properties;
 }
@@ -147,7 +122,7 @@ void AppendFeatureEntries(PdfObject& catalog, MergedFeatures& features, std::int
                           std::vector<PdfObject>& objects) {
     if (features.anyLabels) Add(catalog, "PageLabels", PageLabels(features.labels));
     if (!features.destinations.empty()) {
-        PdfObject names = Dictionary();
+        PdfObject names = MakeDictionary();
         Add(names, "Dests", DestinationTree(features.destinations, next, objects));
         Add(catalog, "Names", std::move(names));
     }

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "pdf/merge/encrypted_output.h"
+#include "pdf/merge/made_values.h"
 #include "pdf/merge/merged_catalog.h"
 #include "pdf/merge/merged_outline.h"
 #include "pdf/merge/serialize_value.h"
@@ -13,15 +14,8 @@
 namespace quillet {
 namespace {
 
-PdfObject Dictionary(std::initializer_list<std::pair<const char*, PdfObject>> entries) {
-    PdfObject dict;
-    dict.kind = PdfObjectKind::Dictionary;
-    for (const auto& [key, value] : entries) dict.entries.push_back(DictEntry{key, value});
-    return dict;
-}
-
 PdfObject Catalog(std::int32_t outlineRoot, bool hasOutline) {
-    PdfObject catalog = Dictionary({{"Type", MakeName("Catalog")}, {"Pages", MakeReference(2)}});
+    PdfObject catalog = MakeDictionary({{"Type", MakeName("Catalog")}, {"Pages", MakeReference(2)}});
     if (hasOutline) {
         SetEntry(catalog, "Outlines", MakeReference(outlineRoot));
         SetEntry(catalog, "PageMode", MakeName("UseOutlines"));
@@ -34,9 +28,9 @@ PdfObject PageTreeRoot(const std::vector<std::int32_t>& kids) {
     array.kind = PdfObjectKind::Array;
     array.items.reserve(kids.size());
     for (std::int32_t kid : kids) array.items.push_back(MakeReference(kid));
-    return Dictionary({{"Type", MakeName("Pages")},
-                       {"Kids", std::move(array)},
-                       {"Count", MakeNumber(static_cast<double>(kids.size()))}});
+    return MakeDictionary({{"Type", MakeName("Pages")},
+                           {"Kids", std::move(array)},
+                           {"Count", MakeNumber(static_cast<double>(kids.size()))}});
 }
 
 // Appends one object and records the offset of its first digit.

@@ -1,14 +1,9 @@
 #include "pdf/merge/merged_outline.h"
 
+#include "pdf/merge/made_values.h"
+
 namespace quillet {
 namespace {
-
-PdfObject Dictionary(std::initializer_list<std::pair<const char*, PdfObject>> entries) {
-    PdfObject dict;
-    dict.kind = PdfObjectKind::Dictionary;
-    for (const auto& [key, value] : entries) dict.entries.push_back(DictEntry{key, value});
-    return dict;
-}
 
 // "Title" as UTF-16 big-endian with its byte order mark.
 PdfObject TitleString(const std::u16string& title) {
@@ -68,7 +63,7 @@ PlacedItems Place(const std::vector<OutlineEntry>& items, std::int32_t& nextNumb
 }
 
 PdfObject InputItem(const OutlineEntry& entry, std::size_t k, const PlacedItems& placed, std::int32_t top) {
-    PdfObject item = Dictionary({{"Title", entry.title}});
+    PdfObject item = MakeDictionary({{"Title", entry.title}});
     const std::int32_t parent = entry.parent < 0 ? top : placed.numbers[static_cast<std::size_t>(entry.parent)];
     item.entries.push_back(DictEntry{"Parent", MakeReference(parent)});
     if (placed.prev[k]) item.entries.push_back(DictEntry{"Prev", MakeReference(placed.prev[k])});
@@ -93,7 +88,7 @@ std::vector<PdfObject> BuildOutline(const std::vector<Bookmark>& bookmarks, std:
     const std::size_t b = bookmarks.size();
     if (b == 0) return objects;
     const auto count = static_cast<std::int32_t>(b);
-    objects.push_back(Dictionary({{"Type", MakeName("Outlines")},
+    objects.push_back(MakeDictionary({{"Type", MakeName("Outlines")},
                                   {"First", MakeReference(root + 1)},
                                   {"Last", MakeReference(root + count)},
                                   {"Count", MakeNumber(static_cast<double>(b))}}));
@@ -102,7 +97,7 @@ std::vector<PdfObject> BuildOutline(const std::vector<Bookmark>& bookmarks, std:
     for (std::size_t j = 0; j < b; ++j) {
         const Bookmark& bookmark = bookmarks[j];
         const std::int32_t number = root + 1 + static_cast<std::int32_t>(j);
-        PdfObject item = Dictionary({{"Title", TitleString(bookmark.title)}, {"Parent", MakeReference(root)}});
+        PdfObject item = MakeDictionary({{"Title", TitleString(bookmark.title)}, {"Parent", MakeReference(root)}});
         if (j > 0) item.entries.push_back(DictEntry{"Prev", MakeReference(number - 1)});
         if (j + 1 < b) item.entries.push_back(DictEntry{"Next", MakeReference(number + 1)});
         PdfObject dest;
