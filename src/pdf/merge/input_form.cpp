@@ -1,10 +1,16 @@
 // An input's interactive form: its top-level fields and the form-wide
 // defaults (/DR, /DA, /Q, /NeedAppearances, /SigFlags, /CO). XFA is left
 // out: it describes the form as it was and would no longer match.
+#include <algorithm>
+#include <unordered_set>
+
 #include "pdf/merge/input_features.h"
 
 namespace quillet {
 namespace {
+
+// Field objects walked at most, so that a hostile tree costs little.
+constexpr std::size_t kMaxFormFields = std::size_t{1} << 20;
 
 const PdfObject* FormDictionary(PdfDocument& document, const PdfObject& catalog) {
     const PdfObject* form = FindEntry(catalog, "AcroForm");
@@ -39,6 +45,45 @@ PdfObject CopyResources(MergeUnit& unit, PdfDocument& document, ObjectNumberMap&
     return out;
 }
 
+// A field has one parent. A field tree that lists a kid twice, shares one
+// between parents or loops is walked from /Fields once, each field at its
+// first place; its later places are left out of the /Kids that hold them.
+// Viewers that walk such a tree as given can take exponential time on it
+// (each level listing the same kid twice doubles the walk), and that would
+// stall the whole merged file.
+void KeepEachFieldOnce(MergeUnit& unit, PdfDocument& document, const std::vector<PdfObject>& topFields) {
+    std::unordered_set<std::int32_t> seen;
+    std::vector<std::int32_t> stack;
+    for (const PdfObject& field : topFields)
+        if (field.kind == PdfObjectKind::Reference && seen.insert(field.refNum).second) stack.push_back(field.refNum);
+    // Top-level fields first, in their order, then depth-first below each.
+    std::reverse(stack.begin(), stack.end());
+    while (!stack.empty() && seen.size() < kMaxFormFields) {
+        const std::int32_t number = stack.back();
+        stack.pop_back();
+        const PdfObject& field = document.ResolveObjectRef(number);
+        if (field.kind != PdfObjectKind::Dictionary) continue;
+        const PdfObject* kids = FindEntry(field, "Kids");
+        if (!kids) continue;
+        const std::int32_t holder = kids->kind == PdfObjectKind::Reference ? kids->refNum : number;
+        const PdfObject& array = document.DereferenceRef(*kids, 1);
+        if (array.kind != PdfObjectKind::Array) continue;
+        std::vector<bool> kept(array.items.size(), true);
+        bool dropped = false;
+        std::vector<std::int32_t> below;
+        for (std::size_t i = 0; i < array.items.size(); ++i) {
+            const PdfObject& kid = array.items[i];
+            if (kid.kind != PdfObjectKind::Reference) continue;
+            if (seen.insert(kid.refNum).second)
+                below.push_back(kid.refNum);
+            else
+                kept[i] = false, dropped = true;
+        }
+        if (dropped) unit.sources.keptKids.emplace(holder, std::move(kept));
+        stack.insert(stack.end(), below.rbegin(), below.rend());
+    }
+}
+
 }  // namespace
 
 void IndexFormFields(MergeUnit& unit, PdfDocument& document, const PdfObject& catalog) {
@@ -64,6 +109,7 @@ void IndexFormFields(MergeUnit& unit, PdfDocument& document, const PdfObject& ca
         unit.features.form.fields.push_back(std::move(top));
         unit.sources.fields.push_back(entry);
     }
+    KeepEachFieldOnce(unit, document, unit.sources.fields);
 }
 
 void CopyForm(MergeUnit& unit, PdfDocument& document, ObjectNumberMap& map, const PdfObject& catalog) {

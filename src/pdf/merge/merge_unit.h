@@ -46,6 +46,10 @@ struct MergeUnit {
         std::vector<PdfObject> destinations;
         std::vector<PdfObject> fields;
         std::unordered_map<std::int32_t, std::int32_t> topFields;  // source number -> index in fields
+        // Fields whose /Kids list a field the field tree reaches already: the
+        // source number of the field (or of its /Kids array, when that is an
+        // object of its own) -> which of the kids stay.
+        std::unordered_map<std::int32_t, std::vector<bool>> keptKids;
     } sources;
 };
 

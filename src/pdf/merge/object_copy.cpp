@@ -116,8 +116,23 @@ bool IsGoToAction(const PdfObject& dictionary) {
 // as a destination within the input (a link's /Dest, a GoTo action's /D)
 // becomes a mark: a later input's name may be renamed. A top-level field's
 // /T is left out: its mark goes after the entries (WriteCopiedObject).
+// An array without the items `kept` leaves out.
+void SerializeKeptItems(MergeUnit& unit, const PdfObject& array, const std::vector<bool>& kept,
+                        const ObjectNumberMap& map) {
+    std::string& text = unit.objects.Text();
+    text.push_back('[');
+    bool first = true;
+    for (std::size_t i = 0; i < array.items.size(); ++i) {
+        if (i < kept.size() && !kept[i]) continue;
+        if (!first) text.push_back(' ');
+        first = false;
+        SerializeCopiedValue(unit, array.items[i], map);
+    }
+    text.push_back(']');
+}
+
 void SerializeCopiedEntries(MergeUnit& unit, const PdfObject& value, const ObjectNumberMap& map,
-                            bool topField = false) {
+                            bool topField = false, const std::vector<bool>* keptKids = nullptr) {
     UnitObjects& out = unit.objects;
     std::string& text = out.Text();
     text.append("<<");
@@ -133,6 +148,8 @@ void SerializeCopiedEntries(MergeUnit& unit, const PdfObject& value, const Objec
         const std::int32_t name = destination ? unit.features.destinations.Find(entry.value) : -1;
         if (name >= 0)
             out.AppendMark(UnitObjects::MarkKind::Name, name);
+        else if (keptKids && entry.key == "Kids" && entry.value.kind == PdfObjectKind::Array)
+            SerializeKeptItems(unit, entry.value, *keptKids, map);
         else
             SerializeCopiedValue(unit, entry.value, map);
         text.push_back(' ');
@@ -160,10 +177,17 @@ void WriteCopiedObject(MergeUnit& unit, PdfDocument& document, std::int32_t sour
     const PdfObject& object = SourceObject(document, sourceNumber);
     out.BeginObject();
     auto topField = unit.sources.topFields.find(sourceNumber);
+    auto keptKids = unit.sources.keptKids.find(sourceNumber);
+    const std::vector<bool>* kept = keptKids == unit.sources.keptKids.end() ? nullptr : &keptKids->second;
     if (topField != unit.sources.topFields.end() && object.kind == PdfObjectKind::Dictionary) {
-        SerializeCopiedEntries(unit, object, map, true);
+        SerializeCopiedEntries(unit, object, map, true, kept);
         out.AppendMark(UnitObjects::MarkKind::FieldHead, topField->second);
         out.Text().append(">>");
+    } else if (kept && object.kind == PdfObjectKind::Dictionary) {
+        SerializeCopiedEntries(unit, object, map, false, kept);
+        out.Text().append(">>");
+    } else if (kept && object.kind == PdfObjectKind::Array) {
+        SerializeKeptItems(unit, object, *kept, map);
     } else if (object.kind == PdfObjectKind::Stream) {
         SerializeCopiedStreamHead(unit, object, map);
         if (object.streamData.size() >= UnitObjects::kOwnPieceBytes) {

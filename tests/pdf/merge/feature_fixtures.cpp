@@ -1,5 +1,7 @@
 #include "feature_fixtures.h"
 
+#include <vector>
+
 #include "test_pdf.h"
 
 namespace quillet::test {
@@ -91,6 +93,24 @@ std::string TextFieldPdf(const std::string& name, const std::string& value) {
         {7, Stream("/Type /XObject /Subtype /Form /BBox [0 0 160 25] /Resources << /Font << /Helv 6 0 R >> >>",
                    appearance)},
     });
+}
+
+std::string SharedKidsFormPdf(int levels) {
+    const int widget = 6 + levels;
+    auto ref = [](int number) { return std::to_string(number) + " 0 R"; };
+    std::vector<TestObject> objects = {
+        {1, "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [5 0 R] >> >>"},
+        {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
+        {3, Page(4, "/Annots [" + ref(widget) + "]")},
+        {4, Square(20, 20, "0 0 1")},
+        {5, "<< /FT /Tx /T (top) /V (x) /Kids [6 0 R 6 0 R] >>"},
+    };
+    for (int node = 6; node < widget; ++node)
+        objects.push_back({node, "<< /Parent " + ref(node - 1) + " /Kids [" + ref(node + 1) + " " + ref(node + 1) +
+                                     (node == 6 ? " 5 0 R" : "") + "] >>"});
+    objects.push_back({widget, "<< /Type /Annot /Subtype /Widget /Parent " + ref(widget - 1) +
+                                   " /Rect [20 150 180 175] /P 3 0 R >>"});
+    return BuildTestPdf(objects);
 }
 
 std::string RadioGroupPdf() {

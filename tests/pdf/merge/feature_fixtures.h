@@ -24,6 +24,11 @@ std::string NamedDestinationDictionaryPdf();
 // the field itself; the form has /DR, /DA and /NeedAppearances.
 std::string TextFieldPdf(const std::string& name, const std::string& value);
 
+// One page whose text field "top" reaches its widget through `levels`
+// nodes below it, each listing its one kid twice (the first also lists
+// "top" again): 2^levels paths to one widget.
+std::string SharedKidsFormPdf(int levels);
+
 // One page with the radio group "choice" whose two kids are its widgets.
 std::string RadioGroupPdf();
 

@@ -191,6 +191,34 @@ TEST_F(MergeFidelity, RadioGroupKeepsItsKids) {
     ExpectRenderedAlike(merged, 4, radio, 1);
 }
 
+// A field tree that lists a kid twice at every level (and its top again)
+// reaches its one widget by 2^20 paths; viewers that walk it as given stall
+// on the whole file (pdftoppm takes minutes). Each field keeps its first
+// place only: the merged tree holds every node once, the widget still
+// belongs to "top", and the page renders at once.
+TEST_F(MergeFidelity, FieldTreeSharingItsKidsHoldsEachFieldOnce) {
+    constexpr int kLevels = 20;
+    const std::u16string shared = Write("shared.pdf", test::SharedKidsFormPdf(kLevels));
+    const std::string merged = Merge({shared});
+    QpdfJson pdf(merged);
+    ASSERT_TRUE(pdf.Ok());
+    EXPECT_EQ(FieldPages(pdf), (std::map<std::string, std::vector<int>>{{"top", {3}}}));
+    // Every /Kids from /Fields down, with the number of places each node has.
+    std::map<std::string, int> places;
+    std::vector<json> stack{pdf.Get(pdf.Get(pdf.Catalog(), "/AcroForm"), "/Fields")[0]};
+    while (!stack.empty() && places.size() <= kLevels + 2) {
+        const json node = stack.back();
+        stack.pop_back();
+        if (++places[node.get<std::string>()] > 1) continue;
+        for (const json& kid : pdf.Get(pdf.Resolve(node), "/Kids")) stack.push_back(kid);
+    }
+    EXPECT_EQ(places.size(), static_cast<std::size_t>(kLevels + 2));
+    for (const auto& [node, count] : places) EXPECT_EQ(count, 1) << node;
+    // Bounded, so that a tree walked as given fails here instead of stalling the suite.
+    test::CommandResult render = test::RunCommand({"timeout", "20", "pdftoppm", "-r", "24", "-f", "3", "-l", "3", merged});
+    EXPECT_EQ(render.exitCode, 0) << "pdftoppm did not render the merged page in time";
+}
+
 // The input's own outline goes beneath its bookmark, which is closed, with
 // its structure, titles, colour, flags, targets on the shifted pages and
 // open or closed state, the counts as the PDF rules have them. (mutool
