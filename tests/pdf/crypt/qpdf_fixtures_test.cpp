@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "crypt_test_pdf.h"
+#include "pdf/crypt/key_revision4.h"
+#include "pdf/crypt/key_revision6.h"
 #include "pdf/crypt/permissions.h"
 #include "pdf/crypt/standard_security.h"
 #include "run_command.h"
@@ -133,6 +135,58 @@ TEST_P(QpdfFixtureTest, OpensDecryptsAndReadsPermissionsAsQpdfDoes) {
     }
     EXPECT_EQ(AssemblyForbidden(d.permissions(), d.revision()),
               report["modify document assembly"] == "not allowed");
+}
+
+// The owner password's way in, which opens files whose owner password is
+// empty: qpdf's /O (and /OE) under "OWNER" give back the user password "USER"
+// (and the file key "USER" opens), for every revision.
+TEST(QpdfOwnerPassword, OpensTheFileAsTheUserPasswordDoes) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> encrypt;
+        std::size_t keyBytes;
+    };
+    const Case cases[] = {
+        {"R2", {"USER", "OWNER", "40"}, 5},
+        {"R3", {"USER", "OWNER", "128", "--use-aes=n"}, 16},
+        {"R4", {"USER", "OWNER", "128", "--use-aes=y"}, 16},
+        {"R5", {"USER", "OWNER", "256", "--force-R5"}, 32},
+        {"R6", {"USER", "OWNER", "256"}, 32},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempFolder folder;
+        const std::string plain = folder.Path("plain.pdf"), sealed = folder.Path("sealed.pdf");
+        ASSERT_TRUE(test::WriteBytes(plain, test::PlainSourcePdf()));
+        std::vector<std::string> argv = {"qpdf", "--object-streams=disable", "--allow-weak-crypto", "--encrypt"};
+        argv.insert(argv.end(), c.encrypt.begin(), c.encrypt.end());
+        argv.insert(argv.end(), {"--", plain, sealed});
+        ASSERT_EQ(test::RunCommand(argv).exitCode, 0);
+        test::EncryptedFile file = test::ReadEncryptedFile(test::ReadBytes(sealed));
+        ASSERT_TRUE(file.ok) << file.why;
+        const EncryptValues& v = file.values;
+        const int revision = static_cast<int>(*v.r);
+        if (revision <= 4) {
+            Revision4Values r4{revision, *v.o, *v.u, PermissionBitsFromP(*v.p), file.firstId,
+                               v.encryptMetadata.value_or(true)};
+            crypto::SecretBytes user = UserPasswordFromO("OWNER", r4, c.keyBytes);
+            ASSERT_EQ(user.size(), 32u);
+            EXPECT_EQ(user.view().substr(0, 4), "USER");
+            crypto::SecretBytes key = FileKeyRevision4(user.view(), r4, c.keyBytes);
+            EXPECT_TRUE(FileKeyMatchesU(key, r4));
+            EXPECT_FALSE(FileKeyMatchesU(FileKeyRevision4(UserPasswordFromO("OTHER", r4, c.keyBytes).view(), r4,
+                                                          c.keyBytes),
+                                         r4));
+        } else {
+            Revision6Values r6{revision, *v.u, *v.ue, *v.o, *v.oe};
+            FileKeyResult owner = RecoverFileKeyRevision6Owner("OWNER", r6);
+            FileKeyResult user = RecoverFileKeyRevision6("USER", r6);
+            ASSERT_EQ(owner.status, CryptStatus::Ok);
+            ASSERT_EQ(user.status, CryptStatus::Ok);
+            EXPECT_EQ(owner.key.view(), user.key.view());
+            EXPECT_EQ(RecoverFileKeyRevision6Owner("", r6).status, CryptStatus::NeedsPassword);
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Revisions, QpdfFixtureTest, testing::ValuesIn(kFixtures),
