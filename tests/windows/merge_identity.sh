@@ -59,6 +59,19 @@ for set in "${sets[@]}"; do
     echo "FAIL $set: exit status $linux_rc on Linux, $windows_rc on Windows"
     status=1
   fi
+  # A merge with restricted encrypted inputs is encrypted under fresh random
+  # keys, so what must be identical then is qpdf's decrypted copy (the trailer's
+  # /ID, random too, left out).
+  for side in linux windows; do
+    if [ -f "$work/$set-$side.pdf" ] && tail -c 1024 "$work/$set-$side.pdf" | grep -aq '/Encrypt '; then
+      qpdf --decrypt --static-id "$work/$set-$side.pdf" "$work/$set-$side.plain.pdf" >/dev/null 2>&1 || true
+      python3 - "$work/$set-$side.plain.pdf" "$work/$set-$side.pdf" <<'ID'
+import sys
+data = open(sys.argv[1], "rb").read()
+open(sys.argv[2], "wb").write(data[: data.rfind(b"/ID [")])
+ID
+    fi
+  done
   if ! cmp -s "$work/$set-linux.pdf" "$work/$set-windows.pdf"; then
     echo "FAIL $set: the merged files differ ($(stat -c %s "$work/$set-linux.pdf" 2>/dev/null || echo none)" \
       "and $(stat -c %s "$work/$set-windows.pdf" 2>/dev/null || echo none) bytes)"
@@ -72,8 +85,19 @@ for set in "${sets[@]}"; do
   lines=$(( $(wc -l <"$work/$set-linux.txt") < $(wc -l <"$work/$set-windows.norm") ?
             $(wc -l <"$work/$set-linux.txt") : $(wc -l <"$work/$set-windows.norm") ))
   cmp -s "$work/$set-linux.txt" "$work/$set-windows.norm" || lines=$((lines - 1))
-  if ! diff -u <(head -n "$lines" "$work/$set-linux.txt") <(head -n "$lines" "$work/$set-windows.norm") \
-      >"$work/$set.diff"; then
+  # A section of the summary can be cut too (its list of skipped files): a
+  # line that one summary cut may be a prefix of the other's.
+  if ! python3 - <(head -n "$lines" "$work/$set-linux.txt") <(head -n "$lines" "$work/$set-windows.norm") \
+      >"$work/$set.diff" <<'CUT'
+import sys
+a = open(sys.argv[1], encoding="utf-8", errors="replace").read().split("\n")
+b = open(sys.argv[2], encoding="utf-8", errors="replace").read().split("\n")
+bad = [(x, y) for x, y in zip(a, b) if not (x.startswith(y) or y.startswith(x))]
+for x, y in bad[:20]:
+    print("-" + x + "\n+" + y)
+sys.exit(1 if bad or len(a) != len(b) else 0)
+CUT
+  then
     echo "FAIL $set: the summaries differ"
     head -40 "$work/$set.diff"
     status=1
