@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "pdf/merge/made_values.h"
 #include "pdf/merge/serialize_value.h"
 #include "pdf/reader/pdf_lexer.h"
 #include "pdf/reader/signature_contents.h"
@@ -128,8 +129,7 @@ bool EncryptOutputObjects(OutputObjects& objects, const OutputEncryption& encryp
 }
 
 PdfObject EncryptDictionary(const EncryptValues& values) {
-    PdfObject dictionary;
-    dictionary.kind = PdfObjectKind::Dictionary;
+    PdfObject dictionary = MakeDictionary();
     auto add = [](PdfObject& to, std::string_view key, PdfObject value) {
         to.entries.push_back(DictEntry{std::string(key), std::move(value)});
     };
@@ -140,22 +140,16 @@ PdfObject EncryptDictionary(const EncryptValues& values) {
         if (value) add(to, key, MakeNumber(static_cast<double>(*value)));
     };
     auto string = [&](std::string_view key, const std::optional<std::string>& value) {
-        if (!value) return;
-        PdfObject text;
-        text.kind = PdfObjectKind::String;
-        text.text = *value;
-        add(dictionary, key, std::move(text));
+        if (value) add(dictionary, key, MakeString(*value));
     };
     name(dictionary, "Filter", values.filter);
     number(dictionary, "V", values.v);
     number(dictionary, "R", values.r);
     number(dictionary, "Length", values.length);
     if (!values.cryptFilters.empty()) {
-        PdfObject filters;
-        filters.kind = PdfObjectKind::Dictionary;
+        PdfObject filters = MakeDictionary();
         for (const CryptFilterValues& f : values.cryptFilters) {
-            PdfObject filter;
-            filter.kind = PdfObjectKind::Dictionary;
+            PdfObject filter = MakeDictionary();
             name(filter, "AuthEvent", f.authEvent);
             name(filter, "CFM", f.method);
             number(filter, "Length", f.length);
@@ -172,12 +166,7 @@ PdfObject EncryptDictionary(const EncryptValues& values) {
     string("OE", values.oe);
     string("UE", values.ue);
     string("Perms", values.perms);
-    if (values.encryptMetadata) {
-        PdfObject flag;
-        flag.kind = PdfObjectKind::Boolean;
-        flag.boolValue = *values.encryptMetadata;
-        add(dictionary, "EncryptMetadata", std::move(flag));
-    }
+    if (values.encryptMetadata) add(dictionary, "EncryptMetadata", MakeBoolean(*values.encryptMetadata));
     return dictionary;
 }
 
