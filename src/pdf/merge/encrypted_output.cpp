@@ -74,10 +74,7 @@ bool ParseWrittenObject(std::string_view text, PdfObject& value) {
     PdfLexer lexer(text.data(), text.size());
     double number = 0.0;
     double generation = 0.0;
-    if (!lexer.ReadNumber(number) || !lexer.ReadNumber(generation)) return false;
-    lexer.SkipWhitespace();
-    if (!lexer.LookingAt("obj")) return false;
-    lexer.pos += 3;
+    if (!lexer.ReadObjectHeader(number, generation)) return false;
     if (!lexer.ReadObject(value)) return false;
     lexer.SkipWhitespace();
     if (value.kind != PdfObjectKind::Dictionary || !lexer.LookingAt("stream")) return true;

@@ -52,10 +52,7 @@ bool PdfDocument::ReadObjectAt(std::int64_t offset, PdfObject& object) {
     } charge{parsedBytes_, lexer};
     double number = 0.0;
     double generation = 0.0;
-    if (!lexer.ReadNumber(number) || !lexer.ReadNumber(generation)) return false;
-    lexer.SkipWhitespace();
-    if (!lexer.LookingAt("obj")) return false;
-    lexer.pos += 3;
+    if (!lexer.ReadObjectHeader(number, generation)) return false;
     PdfObject value;
     const bool read = lexer.ReadObject(value);
     readDamage_ += lexer.damage;

@@ -90,6 +90,14 @@ bool PdfLexer::LookingAt(std::string_view word) const {
     return size - pos >= word.size() && std::memcmp(data + pos, word.data(), word.size()) == 0;
 }
 
+bool PdfLexer::ReadObjectHeader(double& number, double& generation) {
+    if (!ReadNumber(number) || !ReadNumber(generation)) return false;
+    SkipWhitespace();
+    if (!LookingAt("obj")) return false;
+    pos += 3;
+    return true;
+}
+
 bool PdfLexer::ReadNumber(double& value) {
     SkipWhitespace();
     std::uint64_t start = pos;

@@ -48,6 +48,9 @@ public:
     bool ReadDictionary(PdfObject& dict);
     bool ReadObject(PdfObject& object);
 
+    // Reads an indirect object's header "n g obj" and moves past it; false
+    // (with pos wherever the read stopped) when it is not there.
+    bool ReadObjectHeader(double& number, double& generation);
     // True when the bytes at pos equal `word` (nothing is consumed).
     bool LookingAt(std::string_view word) const;
     bool AtEnd() const { return pos >= size; }
