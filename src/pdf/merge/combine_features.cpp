@@ -28,11 +28,16 @@ std::string FreeFieldName(const std::string& name, const std::unordered_set<std:
     }
 }
 
-// A destination given by a name of the input: the name as the output calls it.
+// A destination given by a name of the input: the name as the output calls
+// it. A name the input does not define goes nowhere, as in the source, and
+// not to another input's destination of that name.
 void RenameDestination(PdfObject& destination, const DestinationNames& names, const UnitNames& output) {
+    if (destination.kind != PdfObjectKind::Name && destination.kind != PdfObjectKind::String) return;
     const std::int32_t index = names.Find(destination);
     if (index >= 0 && static_cast<std::size_t>(index) < output.destinations.size())
         destination = MakeString(output.destinations[static_cast<std::size_t>(index)]);
+    else
+        destination = MakeNull();
 }
 
 // Shifted copies of `items`, appended to `to`.

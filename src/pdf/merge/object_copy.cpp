@@ -114,7 +114,8 @@ bool IsGoToAction(const PdfObject& dictionary) {
 
 // A copied dictionary's entries, without the closing brackets. A name used
 // as a destination within the input (a link's /Dest, a GoTo action's /D)
-// becomes a mark: a later input's name may be renamed. A top-level field's
+// becomes a mark: a later input's name may be renamed. One the input does
+// not define went nowhere and still does (null). A top-level field's
 // /T is left out: its mark goes after the entries (WriteCopiedObject).
 // An array without the items `kept` leaves out.
 void SerializeKeptItems(MergeUnit& unit, const PdfObject& array, const std::vector<bool>& kept,
@@ -145,9 +146,13 @@ void SerializeCopiedEntries(MergeUnit& unit, const PdfObject& value, const Objec
         text.append(entry.key);
         text.push_back(' ');
         const bool destination = entry.key == "Dest" || (goTo && entry.key == "D");
-        const std::int32_t name = destination ? unit.features.destinations.Find(entry.value) : -1;
+        const bool byName = destination && (entry.value.kind == PdfObjectKind::Name ||
+                                            entry.value.kind == PdfObjectKind::String);
+        const std::int32_t name = byName ? unit.features.destinations.Find(entry.value) : -1;
         if (name >= 0)
             out.AppendMark(UnitObjects::MarkKind::Name, name);
+        else if (byName)
+            text.append("null");  // a name the input does not define must not land in another input's pages
         else if (keptKids && entry.key == "Kids" && entry.value.kind == PdfObjectKind::Array)
             SerializeKeptItems(unit, entry.value, *keptKids, map);
         else

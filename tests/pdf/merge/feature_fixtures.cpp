@@ -79,6 +79,16 @@ std::string NamedDestinationDictionaryPdf() {
     });
 }
 
+std::string DanglingNameLinkPdf() {
+    return BuildTestPdf({
+        {1, "<< /Type /Catalog /Pages 2 0 R >>"},
+        {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
+        {3, Page(4, "/Annots [5 0 R]")},
+        {4, Square(70, 70, "0 0 0")},
+        {5, "<< /Type /Annot /Subtype /Link /Rect [70 70 130 130] /Dest (chap) >>"},
+    });
+}
+
 std::string TextFieldPdf(const std::string& name, const std::string& value) {
     const std::string appearance = "/Tx BMC BT /Helv 12 Tf 0 g 4 6 Td (" + value + ") Tj ET EMC";
     return BuildTestPdf({

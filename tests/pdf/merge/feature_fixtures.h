@@ -20,6 +20,9 @@ std::string NamedDestinationTreePdf();
 // dictionary; page 2 links to /chap.
 std::string NamedDestinationDictionaryPdf();
 
+// One page linking to the name "chap", which the file does not define.
+std::string DanglingNameLinkPdf();
+
 // One page with a text field named `name` holding `value`, whose widget is
 // the field itself; the form has /DR, /DA and /NeedAppearances.
 std::string TextFieldPdf(const std::string& name, const std::string& value);

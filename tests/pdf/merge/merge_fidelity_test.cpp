@@ -150,6 +150,19 @@ TEST_F(MergeFidelity, NamedDestinationsUsedByTwoInputsKeepTheirPages) {
     ExpectRenderedAlike(merged, 6, dictionary, 2);
 }
 
+// A link to a name its file does not define went nowhere, and still does:
+// it must not land on the page an earlier input gives that name.
+TEST_F(MergeFidelity, LinkToAnUndefinedNameGoesNowhere) {
+    const std::u16string tree = Write("tree.pdf", test::NamedDestinationTreePdf());
+    const std::u16string dangling = Write("dangling.pdf", test::DanglingNameLinkPdf());
+    const std::string merged = Merge({tree, dangling});
+    QpdfJson pdf(merged);
+    ASSERT_TRUE(pdf.Ok());
+    ASSERT_EQ(pdf.Annotations(5).size(), 1u);
+    EXPECT_EQ(pdf.LinkPage(pdf.Annotations(5)[0]), 0);
+    EXPECT_EQ(pdf.LinkPage(pdf.Annotations(3)[0]), 4);  // the first input's own link to "chap"
+}
+
 // Two forms whose only field has the same name: the later one is renamed,
 // so that filling in one file's field does not fill in the other's. The
 // form keeps its resources and asks for appearances, as both inputs did.
