@@ -11,21 +11,28 @@ namespace {
 
 bool IsUtf16(const std::string& text) { return text.size() >= 2 && text[0] == '\xFE' && text[1] == '\xFF'; }
 
-// The first of name, name+2, name+3 … that `taken` does not hold.
-std::string FreeDestinationName(const std::string& name, const std::unordered_set<std::string>& taken) {
-    if (!taken.contains(name)) return name;
-    for (int number = 2;; ++number) {
+// The first of name, name+2, name+3 … that `taken` does not hold. The
+// search for a name goes on where the last one for it ended (`from`), so
+// that many inputs sharing many names cost no more than one pass each.
+template <typename Key, typename ToKey>
+std::string FreeName(const std::string& name, const std::unordered_set<Key>& taken,
+                     std::unordered_map<Key, int>& from, ToKey toKey) {
+    Key key = toKey(name);
+    if (!taken.contains(key)) return name;
+    int& number = from.try_emplace(std::move(key), 2).first->second;
+    for (;; ++number) {
         std::string candidate = NumberedName(name, number);
-        if (!taken.contains(candidate)) return candidate;
+        if (!taken.contains(toKey(candidate))) return candidate;
     }
 }
 
-std::string FreeFieldName(const std::string& name, const std::unordered_set<std::u16string>& taken) {
-    if (!taken.contains(FieldNameText(name))) return name;
-    for (int number = 2;; ++number) {
-        std::string candidate = NumberedName(name, number);
-        if (!taken.contains(FieldNameText(candidate))) return candidate;
-    }
+std::string FreeDestinationName(const std::string& name, MergedFeatures& merged) {
+    return FreeName(name, merged.destinationNames, merged.nextDestinationNumber,
+                    [](const std::string& text) { return text; });
+}
+
+std::string FreeFieldName(const std::string& name, MergedForm& form) {
+    return FreeName(name, form.names, form.nextNumber, FieldNameText);
 }
 
 // A destination given by a name of the input: the name as the output calls
@@ -139,7 +146,7 @@ void ShiftReferences(PdfObject& value, std::int32_t base) {
 UnitNames NameUnitFeatures(MergedFeatures& merged, UnitFeatures& features, bool contributes) {
     UnitNames out;
     for (const std::string& name : features.destinations.names) {
-        std::string chosen = FreeDestinationName(name, merged.destinationNames);
+        std::string chosen = FreeDestinationName(name, merged);
         if (contributes) merged.destinationNames.insert(chosen);
         AppendHexString(out.texts.names.emplace_back(), chosen);
         out.destinations.push_back(std::move(chosen));
@@ -164,7 +171,7 @@ UnitNames NameUnitFeatures(MergedFeatures& merged, UnitFeatures& features, bool 
         std::string name;
         if (field.named) {
             auto it = chosen.find(field.name);
-            if (it == chosen.end()) it = chosen.emplace(field.name, FreeFieldName(field.name, mergedForm.names)).first;
+            if (it == chosen.end()) it = chosen.emplace(field.name, FreeFieldName(field.name, mergedForm)).first;
             name = it->second;
         }
         out.texts.fieldHeads.push_back(FieldHead(field, name, form, mergedForm));

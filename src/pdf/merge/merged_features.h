@@ -4,6 +4,7 @@
 // labels and the layers. Values are in output numbers.
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -18,6 +19,7 @@ struct MergedForm {
     std::vector<PdfObject> fields;
     // The top-level field names used so far, as text (see FieldNameText).
     std::unordered_set<std::u16string> names;
+    std::unordered_map<std::u16string, int> nextNumber;  // where the search for a free name goes on
     PdfObject resources;  // /DR: resource dictionaries, the first input's entry for a name counting
     bool hasAppearance = false;  // /DA and /Q: the first input's that has them
     std::string appearance;
@@ -48,6 +50,7 @@ struct MergedFeatures {
     // Output name -> destination; names are unique.
     std::vector<std::pair<std::string, PdfObject>> destinations;
     std::unordered_set<std::string> destinationNames;
+    std::unordered_map<std::string, int> nextDestinationNumber;  // where the search for a free name goes on
     MergedForm form;
     std::vector<MergedLabels> labels;
     bool anyLabels = false;
