@@ -5,10 +5,12 @@
 #   big/     10 text PDFs of 1,000 pages each
 #   one/     500 one-page text PDFs
 #   large/   one photo PDF of 150 pages (about 300 MB) and a one-page PDF
+#   encrypted/ the same two, encrypted with AES-256 (the photos restricted to
+#            no printing, so the merged file is encrypted too)
 # Needs ghostscript, img2pdf and qpdf.
 set -euo pipefail
 out="${1:?usage: make-corpus.sh FOLDER}"
-mkdir -p "$out/mixed" "$out/big" "$out/one" "$out/large" "$out/work"
+mkdir -p "$out/mixed" "$out/big" "$out/one" "$out/large" "$out/encrypted" "$out/work"
 work="$out/work"
 
 # A PostScript program that prints `pages` pages of running text.
@@ -95,5 +97,11 @@ if [ ! -f "$out/large/.done" ]; then
   text_ps 1 9 > "$work/b.ps"
   gs -q -dNOPAUSE -dBATCH -sDEVICE=pdfwrite -o "$out/large/b-page.pdf" "$work/b.ps"
   touch "$out/large/.done"
+fi
+
+if [ ! -f "$out/encrypted/.done" ]; then
+  qpdf --encrypt "" owner 256 --print=none -- "$out/large/a-photos.pdf" "$out/encrypted/a-photos.pdf"
+  qpdf --encrypt "" owner 256 -- "$out/large/b-page.pdf" "$out/encrypted/b-page.pdf"
+  touch "$out/encrypted/.done"
 fi
 rm -rf "$work"

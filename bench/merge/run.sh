@@ -11,7 +11,7 @@ build="${1:-$root/build}"
 cli="$build/src/cli/quillet-cli"
 data="$root/bench/out/merge"
 runs="${RUNS:-5}"
-sets="${SETS:-one mixed big large}"
+sets="${SETS:-one mixed big large encrypted}"
 
 source "$root/bench/lib.sh"
 bench_need gs:ghostscript img2pdf:img2pdf qpdf:qpdf mutool:mupdf-tools pdfunite:poppler-utils \
@@ -20,13 +20,16 @@ bench_need gs:ghostscript img2pdf:img2pdf qpdf:qpdf mutool:mupdf-tools pdfunite:
 bash "$here/make-corpus.sh" "$data"
 
 # Runs a command $runs times, each time writing a new $data/out.pdf, and sets
-# WALL and CPU (median seconds) and PEAK (largest resident set, MiB).
+# WALL and CPU (median seconds), PEAK (largest resident set, MiB) and FAILED
+# (1 when a run failed, as pdfunite does on encrypted files).
 measure() {
   local walls=() cpus=() peak=0 t u s m
+  FAILED=0
   for _ in $(seq 1 "$runs"); do
     rm -f "$data/out.pdf"
-    /usr/bin/time -f "%e %U %S %M" -o "$data/time.txt" "$@" >/dev/null 2>&1 || true
-    read -r t u s m < "$data/time.txt"
+    /usr/bin/time -f "%e %U %S %M" -o "$data/time.txt" "$@" >/dev/null 2>&1 || FAILED=1
+    # time puts "Command exited with non-zero status" above the figures.
+    read -r t u s m < <(tail -n 1 "$data/time.txt")
     walls+=("$t")
     cpus+=("$(echo "$u + $s" | bc -l)")
     [ "$m" -gt "$peak" ] && peak=$m
@@ -56,6 +59,10 @@ bench_set() {
       mutool) measure mutool merge -o "$data/out.pdf" "${inputs[@]}" ;;
       pdfunite) measure pdfunite "${inputs[@]}" "$data/out.pdf" ;;
     esac
+    if [ "$FAILED" = 1 ]; then
+      printf '  %-9s failed on these inputs\n' "$tool"
+      continue
+    fi
     printf '  %-9s %8.3f s wall %8.3f s cpu %8.1f MiB   quillet/%s: wall %s, cpu %s\n' \
       "$tool" "$WALL" "$CPU" "$PEAK" "$tool" "$(ratio "$qw" "$WALL")" "$(ratio "$qc" "$CPU")"
   done
@@ -68,5 +75,6 @@ for set in $sets; do
     mixed) bench_set "mixed corpus" "${files[@]}" ;;
     big) bench_set "10 x 1000 pages" "${files[@]}" ;;
     large) bench_set "one large photo file and a one-page file" "${files[@]}" ;;
+    encrypted) bench_set "the large set encrypted (AES-256, photos restricted)" "${files[@]}" ;;
   esac
 done
