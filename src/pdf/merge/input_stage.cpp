@@ -33,8 +33,10 @@ void CollectMergeUnit(MergeUnit& unit, PdfDocument& document, bool opened) {
     CopyInputFeatures(unit, document, map);
 }
 
-MergeUnit BuildMergeUnit(const std::u16string& path, const std::u16string& title, bool debug) {
+MergeUnit BuildMergeUnit(const std::u16string& path, const std::u16string& title, bool debug,
+                         const std::u16string& spillFolder) {
     MergeUnit unit;
+    unit.objects.SetSpillFolder(spillFolder);
     unit.path = path;
     unit.title = title.empty() ? TitleFromPath(path) : title;
     unit.log = MergeLog(debug);

@@ -11,7 +11,9 @@ namespace quillet {
 
 // Opens the file, collects its pages and copies everything they need.
 // `title` is the bookmark title; an empty one is taken from the file name.
-MergeUnit BuildMergeUnit(const std::u16string& path, const std::u16string& title, bool debug);
+// `spillFolder`: where the unit sets aside data it holds; none keeps them in memory.
+MergeUnit BuildMergeUnit(const std::u16string& path, const std::u16string& title, bool debug,
+                         const std::u16string& spillFolder = {});
 
 // The same from a document whose Open has already run with `unit.log`, with
 // `opened` its result. Writes the skip lines of an input that gives no page.

@@ -22,6 +22,7 @@ bool CombineInputs(PdfMerger& merger, const std::vector<std::u16string>& inputs,
     settings.debug = options.debug;
     settings.threads = options.threads;
     settings.beforeInput = options.beforeInput;
+    settings.spillFolder = merger.objects.SpillFolder();
     UnitPipeline pipeline(inputs, titles, std::move(settings), cancel);
     for (std::size_t i = 0; i < inputs.size() && !cancel.IsCancelled(); ++i) {
         MergeUnit unit = pipeline.Take(i);

@@ -135,6 +135,28 @@ void OutputObjects::AppendFileRange(const std::shared_ptr<const InputFile>& file
     byteCount_ += size;
 }
 
+void OutputObjects::AppendSpillRange(const SpillFile& source, std::uint64_t offset, std::uint64_t length) {
+    if (length == 0) return;
+    const auto start = static_cast<std::int64_t>(offset);
+    const auto size = static_cast<std::int64_t>(length);
+    if (OpenSpill()) {
+        FinishBuffer();
+        const std::int64_t at = spill_->Size();
+        spill_->AppendRange(source.Fd(), start, size);  // a failure shows in Failed()
+        Piece piece;
+        piece.kind = Piece::Kind::Spilled;
+        piece.offset = at;
+        piece.length = size;
+        pieces_.push_back(std::move(piece));
+        byteCount_ += size;
+        return;
+    }
+    std::string bytes;
+    if (!source.ReadRange(start, size, bytes)) failed_ = true;
+    bytes.resize(length);
+    Append(std::move(bytes));
+}
+
 void OutputObjects::BeginObject() {
     offsets_.push_back(byteCount_);
     std::string line;
@@ -204,6 +226,8 @@ std::int32_t OutputObjects::AppendUnit(UnitObjects& unit, const MarkTexts& texts
             DataPiece& piece = data[static_cast<std::size_t>(mark.value)];
             if (piece.file)
                 AppendFileRange(piece.file, piece.offset, piece.length);
+            else if (piece.spill)
+                AppendSpillRange(*piece.spill, piece.offset, piece.length);
             else
                 Append(std::move(piece.bytes));
             piece = DataPiece{};

@@ -58,6 +58,8 @@ public:
     void Append(std::string&& bytes);
     // The same for `length` bytes of an open input file from `offset` on.
     void AppendFileRange(const std::shared_ptr<const InputFile>& file, std::uint64_t offset, std::uint64_t length);
+    // The same for `length` bytes of a scratch file from `offset` on.
+    void AppendSpillRange(const SpillFile& source, std::uint64_t offset, std::uint64_t length);
     // Closes the object begun last with "\nendobj\n".
     void EndObject();
     // The three in one.

@@ -42,13 +42,26 @@ void UnitObjects::AppendMark(MarkKind kind, std::int32_t index) {
 
 void UnitObjects::AppendData(std::string&& data) {
     marks_.push_back(Mark{TextSize(), static_cast<std::int32_t>(data_.size()), MarkKind::Data});
-    data_.push_back(DataPiece{std::move(data), nullptr, 0, 0});
+    if (heldData_ + data.size() > kHeldDataBytes && !spillUnavailable_ && !spillFolder_.empty()) {
+        if (!spill_) {
+            spill_ = std::make_shared<SpillFile>();
+            if (!spill_->Open(spillFolder_)) spill_.reset();
+        }
+        const auto at = spill_ ? static_cast<std::uint64_t>(spill_->Size()) : 0;
+        if (spill_ && !spill_->Failed() && spill_->Append(data)) {
+            data_.push_back(DataPiece{{}, nullptr, at, data.size(), spill_});
+            return;
+        }
+        spillUnavailable_ = true;  // keep the rest in memory
+    }
+    heldData_ += data.size();
+    data_.push_back(DataPiece{std::move(data), nullptr, 0, 0, nullptr});
 }
 
 void UnitObjects::AppendFileRange(std::shared_ptr<const InputFile> file, std::uint64_t offset,
                                   std::uint64_t length) {
     marks_.push_back(Mark{TextSize(), static_cast<std::int32_t>(data_.size()), MarkKind::Data});
-    data_.push_back(DataPiece{{}, std::move(file), offset, length});
+    data_.push_back(DataPiece{{}, std::move(file), offset, length, nullptr});
 }
 
 void UnitObjects::EndObject() { Text().append(kObjectEnd); }

@@ -15,16 +15,18 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/spill_file.h"
 
 namespace quillet {
 
-// Stream data the output takes as they are: bytes held in memory, or a
-// range of an open input file.
+// Stream data the output takes as they are: bytes held in memory, a range
+// of an open input file, or a range of the unit's scratch file.
 struct DataPiece {
     std::string bytes;
     std::shared_ptr<const InputFile> file;
     std::uint64_t offset = 0;
     std::uint64_t length = 0;
+    std::shared_ptr<const SpillFile> spill;
 };
 
 // What the combine stage writes for a unit's Name and FieldHead marks, by
@@ -42,6 +44,12 @@ public:
     // starts once a chunk holds this much, so the text grows without ever
     // being moved to a larger buffer.
     static constexpr std::size_t kChunkBytes = std::size_t{64} << 10;
+    // Data pieces given to the unit beyond this many bytes go to a scratch
+    // file of its own in the spill folder (memory without one, or when no
+    // file can be made there):
+    // the data of an encrypted input are all the unit's own, decrypted, and
+    // would otherwise stay in memory until the unit is combined.
+    static constexpr std::size_t kHeldDataBytes = std::size_t{8} << 20;
 
     enum class MarkKind : std::uint8_t {
         Object,     // an object starts here: its header "N 0 obj\n" goes in front
@@ -64,6 +72,9 @@ public:
     // Hands out the next local number. Numbers are reserved before the
     // objects that receive them are written, and written in the same order.
     std::int32_t ReserveNumber() { return ++reserved_; }
+
+    // Lets held data move into a scratch file in `folder` (the output's).
+    void SetSpillFolder(std::u16string folder) { spillFolder_ = std::move(folder); }
     std::int32_t ReservedCount() const { return reserved_; }
     std::int32_t WrittenCount() const { return written_; }
 
@@ -115,6 +126,10 @@ private:
     std::uint64_t closedBytes_ = 0;  // in the chunks before the last
     std::vector<Mark> marks_;
     std::vector<DataPiece> data_;
+    std::size_t heldData_ = 0;           // bytes of the data pieces in memory
+    std::shared_ptr<SpillFile> spill_;   // the scratch file, once one is needed
+    bool spillUnavailable_ = false;
+    std::u16string spillFolder_;
     std::int32_t reserved_ = 0;
     std::int32_t written_ = 0;
     std::unordered_map<std::int32_t, std::int32_t> pages_;  // source number -> local number

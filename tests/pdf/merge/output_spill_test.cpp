@@ -113,5 +113,41 @@ TEST(OutputSpill, RangesOfInputFilesWhateverHowManyFilesStayOpen) {
     RemoveTree(folder);
 }
 
+// A unit's own data beyond a few MiB (an encrypted input's, decrypted) wait
+// in the unit's scratch file instead of memory, and reach the output as the
+// same bytes.
+TEST(OutputSpill, AUnitsHeldDataWaitInItsScratchFile) {
+    std::u16string folder = MakePrivateFolder(TempFolderPath(), u"quillet-spill-");
+    ASSERT_FALSE(folder.empty());
+    auto unitWithData = [](const std::u16string& spillFolder) {
+        UnitObjects unit;
+        unit.SetSpillFolder(spillFolder);
+        for (int i = 0; i < 6; ++i) {
+            unit.ReserveNumber();
+            unit.BeginObject();
+            unit.Text().append("<< /Length 3000000 >>\nstream\n");
+            unit.AppendData(std::string(3000000, static_cast<char>('a' + i)));
+            unit.Text().append("\nendstream");
+            unit.EndObject();
+        }
+        return unit;
+    };
+    UnitObjects inMemory = unitWithData({});
+    UnitObjects spilled = unitWithData(folder);
+    EXPECT_GE(inMemory.HeldBytes(), std::size_t{18000000});
+    EXPECT_LT(spilled.HeldBytes(), UnitObjects::kHeldDataBytes + (std::size_t{1} << 20));
+
+    std::string expected, written;
+    OutputObjects a, b;
+    a.AppendUnit(inMemory);
+    b.SetSpillFolder(folder);
+    b.AppendUnit(spilled);
+    ASSERT_TRUE(a.AppendTo(expected));
+    ASSERT_TRUE(b.AppendTo(written));
+    EXPECT_FALSE(b.Failed());
+    EXPECT_TRUE(written == expected);
+    RemoveTree(folder);
+}
+
 }  // namespace
 }  // namespace quillet
