@@ -196,6 +196,7 @@ void JoinUnitFeatures(MergedFeatures& merged, UnitFeatures& features, const Unit
     if (form.present) {
         mergedForm.present = true;
         for (TopField& field : form.fields) {
+            if (!field.listed) continue;
             ShiftReferences(field.field, base);
             mergedForm.fields.push_back(std::move(field.field));
         }

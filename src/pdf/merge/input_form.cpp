@@ -11,6 +11,8 @@ namespace {
 
 // Field objects walked at most, so that a hostile tree costs little.
 constexpr std::size_t kMaxFormFields = std::size_t{1} << 20;
+// Unnamed fields looked through, at most this deep, for the names below them.
+constexpr int kMaxUnnamedDepth = 32;
 
 const PdfObject* FormDictionary(PdfDocument& document, const PdfObject& catalog) {
     const PdfObject* form = FindEntry(catalog, "AcroForm");
@@ -84,6 +86,57 @@ void KeepEachFieldOnce(MergeUnit& unit, PdfDocument& document, const std::vector
     }
 }
 
+// Below a top-level field without /T, the first named field down each
+// branch gives the first part of full names, so its name must differ from
+// other inputs' as a top-level name must. Such fields are indexed as
+// top-level fields that are not listed in /Fields; only their name may
+// change (their /DA and /Q stay as they are).
+void IndexNamesBelowUnnamedFields(MergeUnit& unit, PdfDocument& document) {
+    InputForm& form = unit.features.form;
+    struct Node {
+        std::int32_t number;
+        int depth;
+    };
+    std::vector<Node> stack;
+    for (std::size_t i = form.fields.size(); i-- > 0;)
+        if (!form.fields[i].named && unit.sources.fields[i].kind == PdfObjectKind::Reference)
+            stack.push_back(Node{unit.sources.fields[i].refNum, 0});
+    std::unordered_set<std::int32_t> seen;
+    while (!stack.empty() && seen.size() < kMaxFormFields) {
+        const Node node = stack.back();
+        stack.pop_back();
+        if (!seen.insert(node.number).second || node.depth >= kMaxUnnamedDepth) continue;
+        const PdfObject& field = document.ResolveObjectRef(node.number);
+        const PdfObject* kids = field.kind == PdfObjectKind::Dictionary ? FindEntry(field, "Kids") : nullptr;
+        if (!kids) continue;
+        const PdfObject& array = document.DereferenceRef(*kids, 1);
+        if (array.kind != PdfObjectKind::Array) continue;
+        std::vector<std::int32_t> below;
+        for (const PdfObject& kid : array.items)
+            if (kid.kind == PdfObjectKind::Reference) below.push_back(kid.refNum);
+        std::vector<Node> unnamed;
+        for (std::int32_t number : below) {
+            const PdfObject& kid = document.ResolveObjectRef(number);
+            if (kid.kind != PdfObjectKind::Dictionary) continue;
+            const PdfObject* name = Entry(document, kid, "T");
+            if (!name || name->kind != PdfObjectKind::String) {
+                unnamed.push_back(Node{number, node.depth + 1});
+                continue;
+            }
+            const auto index = static_cast<std::int32_t>(form.fields.size());
+            if (!unit.sources.topFields.emplace(number, index).second) continue;
+            TopField named;
+            named.named = true;
+            named.name = name->text;
+            named.ownAppearance = named.ownQuadding = true;
+            named.listed = false;
+            form.fields.push_back(std::move(named));
+            unit.sources.fields.push_back(MakeReference(number));
+        }
+        stack.insert(stack.end(), unnamed.rbegin(), unnamed.rend());
+    }
+}
+
 }  // namespace
 
 void IndexFormFields(MergeUnit& unit, PdfDocument& document, const PdfObject& catalog) {
@@ -110,6 +163,7 @@ void IndexFormFields(MergeUnit& unit, PdfDocument& document, const PdfObject& ca
         unit.sources.fields.push_back(entry);
     }
     KeepEachFieldOnce(unit, document, unit.sources.fields);
+    IndexNamesBelowUnnamedFields(unit, document);
 }
 
 void CopyForm(MergeUnit& unit, PdfDocument& document, ObjectNumberMap& map, const PdfObject& catalog) {

@@ -37,6 +37,9 @@ struct TopField {
     std::string name;            // the /T
     bool ownAppearance = false;  // it has a /DA of its own
     bool ownQuadding = false;    // it has a /Q of its own
+    // In the input's /Fields. A named field below top-level fields without
+    // /T is not, but its name begins full names all the same.
+    bool listed = true;
 };
 
 struct InputForm {

@@ -105,6 +105,18 @@ std::string TextFieldPdf(const std::string& name, const std::string& value) {
     });
 }
 
+std::string FieldBelowUnnamedPdf(const std::string& name, const std::string& value) {
+    return BuildTestPdf({
+        {1, "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [5 0 R] >> >>"},
+        {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
+        {3, Page(4, "/Annots [6 0 R]")},
+        {4, Square(20, 20, "0 0.6 0.6")},
+        {5, "<< /FT /Tx /Kids [6 0 R] >>"},
+        {6, "<< /Type /Annot /Subtype /Widget /Parent 5 0 R /T (" + name + ") /V (" + value +
+                ") /Rect [20 150 180 175] /P 3 0 R >>"},
+    });
+}
+
 std::string SharedKidsFormPdf(int levels) {
     const int widget = 6 + levels;
     auto ref = [](int number) { return std::to_string(number) + " 0 R"; };

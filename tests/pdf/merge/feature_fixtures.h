@@ -32,6 +32,10 @@ std::string TextFieldPdf(const std::string& name, const std::string& value);
 // "top" again): 2^levels paths to one widget.
 std::string SharedKidsFormPdf(int levels);
 
+// One page with the text field `name` holding `value`, whose parent, the
+// only field in /Fields, has no name: its full name is `name`.
+std::string FieldBelowUnnamedPdf(const std::string& name, const std::string& value);
+
 // One page with the radio group "choice" whose two kids are its widgets.
 std::string RadioGroupPdf();
 

@@ -184,6 +184,23 @@ TEST_F(MergeFidelity, FieldsOfTwoFormsWithOneNameStayApart) {
     ExpectRenderedAlike(merged, 4, bert, 1);
 }
 
+// Below a top-level field without a name, the first named field is where
+// full names begin: two inputs with such a field named "name" still get
+// two fields, "name" and "name+2", and the unnamed parents stay as they are.
+TEST_F(MergeFidelity, NamesBelowAnUnnamedTopFieldStayApart) {
+    const std::u16string anna = Write("anna.pdf", test::FieldBelowUnnamedPdf("name", "Anna"));
+    const std::u16string bert = Write("bert.pdf", test::FieldBelowUnnamedPdf("name", "Bert"));
+    const std::string merged = Merge({anna, bert});
+    QpdfJson pdf(merged);
+    ASSERT_TRUE(pdf.Ok());
+    EXPECT_EQ(FieldPages(pdf), (std::map<std::string, std::vector<int>>{{"name", {3}}, {"name+2", {4}}}));
+    for (const json& field : pdf.Root()["acroform"]["fields"])
+        EXPECT_EQ(field["value"], field["fullname"] == "name" ? "u:Anna" : "u:Bert");
+    const json& fields = pdf.Get(pdf.Get(pdf.Catalog(), "/AcroForm"), "/Fields");
+    ASSERT_EQ(fields.size(), 2u);
+    for (const json& top : fields) EXPECT_FALSE(pdf.Resolve(top).contains("/T"));
+}
+
 // A radio group whose widgets are its kids stays one field with both
 // widgets, in each copy, under its own name.
 TEST_F(MergeFidelity, RadioGroupKeepsItsKids) {
