@@ -201,7 +201,10 @@ void JoinUnitFeatures(MergedFeatures& merged, UnitFeatures& features, const Unit
             mergedForm.fields.push_back(std::move(field.field));
         }
         JoinResources(mergedForm.resources, form.resources, base);
-        mergedForm.needAppearances = mergedForm.needAppearances || form.needAppearances;
+        // The flag makes viewers redraw every field of the merged file, also
+        // other inputs' whose appearances are right: only an input with
+        // fields to redraw sets it.
+        mergedForm.needAppearances = mergedForm.needAppearances || (form.needAppearances && !form.fields.empty());
         // Signatures exist; none of them still signs the merged file, so it is not append-only.
         mergedForm.signatureFlags |= form.signatureFlags & 1;
         AppendShifted(mergedForm.calculationOrder, form.calculationOrder, base);

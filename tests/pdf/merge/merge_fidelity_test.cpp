@@ -184,6 +184,25 @@ TEST_F(MergeFidelity, FieldsOfTwoFormsWithOneNameStayApart) {
     ExpectRenderedAlike(merged, 4, bert, 1);
 }
 
+// /NeedAppearances makes viewers redraw every field of the merged file, so
+// an input that asks for it without having a field does not set it: the
+// other input's field keeps its own appearance.
+TEST_F(MergeFidelity, AFormWithoutFieldsAsksForNoAppearances) {
+    std::string empty = test::TextFieldPdf("empty", "-");
+    empty.replace(empty.find("/Fields [5 0 R]"), 15, "/Fields []     ");
+    empty.replace(empty.find("/Annots [5 0 R]"), 15, "               ");
+    std::string drawn = test::TextFieldPdf("name", "Anna");
+    drawn.replace(drawn.find("/NeedAppearances true"), 21, "                     ");
+    const std::u16string emptyForm = Write("empty.pdf", empty);
+    const std::u16string drawnForm = Write("drawn.pdf", drawn);
+    const std::string merged = Merge({emptyForm, drawnForm});
+    QpdfJson pdf(merged);
+    ASSERT_TRUE(pdf.Ok());
+    EXPECT_FALSE(pdf.Root()["acroform"]["needappearances"].get<bool>());
+    EXPECT_EQ(FieldPages(pdf), (std::map<std::string, std::vector<int>>{{"name", {4}}}));
+    ExpectRenderedAlike(merged, 4, drawnForm, 1);
+}
+
 // Below a top-level field without a name, the first named field is where
 // full names begin: two inputs with such a field named "name" still get
 // two fields, "name" and "name+2", and the unnamed parents stay as they are.
