@@ -17,7 +17,8 @@ void CombineUnit(PdfMerger& merger, MergeUnit& unit, MergeLog& log) {
     for (std::int32_t page : unit.pages) merger.kids.push_back(base + page);
     if (!contributes) return;
     merger.bookmarks.push_back(
-        Bookmark{std::move(unit.title), base + unit.pages.front(), MergedOutline(unit.features, names, base)});
+        Bookmark{std::move(unit.title), base + unit.pages.front(),
+                 PlaceOutlineItems(MergedOutline(unit.features, names, base))});
     merger.mergedFiles.push_back(unit.path);
     merger.permissions &= unit.permissions;
     if (unit.incomplete) merger.incompleteFiles.push_back(unit.path);

@@ -7,6 +7,7 @@
 #include "pdf/merge/merged_catalog.h"
 #include "pdf/merge/merged_outline.h"
 #include "pdf/merge/serialize_value.h"
+#include "pdf/reader/pdf_lexer.h"
 #include "pdf/syntax/pdf_syntax.h"
 #include "platform/files.h"
 #include "platform/output_file.h"
@@ -51,16 +52,50 @@ struct FileFrame {
 
 // Objects 1 and 2 come first but depend on everything else, so they are
 // built last, in front of the objects written during the merge.
+// The items of the inputs' own outlines, numbered from `nestedStart`, kept
+// as text until here; encrypted, when the file is, through their values.
+bool AppendNestedOutline(std::string& out, std::vector<std::int64_t>& offsets, const PdfMerger& merger,
+                         const OutlineObjects& outline, std::int32_t outlineRoot,
+                         const OutputEncryption* encryption) {
+    for (std::size_t j = 0; j < merger.bookmarks.size(); ++j) {
+        const OutlineItems& items = merger.bookmarks[j].items;
+        const std::int32_t first = outline.nestedStart[j];
+        for (std::size_t k = 0; k < items.items.size(); ++k) {
+            const std::int32_t number = first + static_cast<std::int32_t>(k);
+            std::string body = OutlineItemBody(items, k, first, outlineRoot + 1 + static_cast<std::int32_t>(j));
+            if (encryption) {
+                PdfObject value;
+                PdfLexer lexer(body.data(), body.size());
+                if (!lexer.ReadObject(value) || !EncryptObjectValue(value, *encryption)) return false;
+                AppendObject(out, offsets, number, value);
+                continue;
+            }
+            offsets.push_back(static_cast<std::int64_t>(out.size()));
+            AppendObjectHeader(out, number);
+            out.append(body);
+            out.append(kObjectEnd);
+        }
+    }
+    return true;
+}
+
+// Objects 1 and 2 come first but depend on everything else, so they are
+// built last, in front of the objects written during the merge.
 FileFrame BuildFrame(PdfMerger& merger, const OutputEncryption* encryption) {
     const std::int32_t n = merger.objects.ReservedCount();
     const std::size_t b = merger.bookmarks.size();
     const std::int32_t outlineRoot = n + OutputObjects::kFirstNumber;
 
-    // After the copied objects: the outline, then what the features need.
-    std::vector<PdfObject> tailObjects = BuildOutline(merger.bookmarks, outlineRoot);
-    std::int32_t next = outlineRoot + static_cast<std::int32_t>(tailObjects.size());
+    // After the copied objects: the outline (its root, the inputs' items,
+    // the items of their own outlines), then what the features need.
+    OutlineObjects outline = BuildOutline(merger.bookmarks, outlineRoot);
+    std::vector<PdfObject>& outlineObjects = outline.objects;
+    const std::int32_t featuresFirst =
+        outlineRoot + static_cast<std::int32_t>(outlineObjects.size()) + outline.nestedCount;
+    std::int32_t next = featuresFirst;
     PdfObject catalog = Catalog(outlineRoot, b > 0);
-    AppendFeatureEntries(catalog, merger.features, next, tailObjects);
+    std::vector<PdfObject> featureObjects;
+    AppendFeatureEntries(catalog, merger.features, next, featureObjects);
 
     FileFrame frame;
     PdfObject pageTree = PageTreeRoot(merger.kids);
@@ -68,10 +103,10 @@ FileFrame BuildFrame(PdfMerger& merger, const OutputEncryption* encryption) {
     if (encryption) {
         for (PdfObject* object : {&catalog, &pageTree})
             frame.sealed = frame.sealed && EncryptObjectValue(*object, *encryption);
-        for (PdfObject& object : tailObjects) frame.sealed = frame.sealed && EncryptObjectValue(object, *encryption);
-        encryptEntries =
-            EncryptTrailerEntries(outlineRoot + static_cast<std::int32_t>(tailObjects.size()), *encryption);
-        tailObjects.push_back(EncryptDictionary(encryption->dictionary()));
+        for (std::vector<PdfObject>* list : {&outlineObjects, &featureObjects})
+            for (PdfObject& object : *list) frame.sealed = frame.sealed && EncryptObjectValue(object, *encryption);
+        encryptEntries = EncryptTrailerEntries(next, *encryption);
+        featureObjects.push_back(EncryptDictionary(encryption->dictionary()));
     }
     frame.head = kPdfHeader;
     std::vector<std::int64_t> offsets;
@@ -79,8 +114,11 @@ FileFrame BuildFrame(PdfMerger& merger, const OutputEncryption* encryption) {
     AppendObject(frame.head, offsets, 2, pageTree);
 
     std::vector<std::int64_t> tailOffsets;
-    for (std::size_t k = 0; k < tailObjects.size(); ++k)
-        AppendObject(frame.tail, tailOffsets, outlineRoot + static_cast<std::int32_t>(k), tailObjects[k]);
+    for (std::size_t k = 0; k < outlineObjects.size(); ++k)
+        AppendObject(frame.tail, tailOffsets, outlineRoot + static_cast<std::int32_t>(k), outlineObjects[k]);
+    frame.sealed = frame.sealed && AppendNestedOutline(frame.tail, tailOffsets, merger, outline, outlineRoot, encryption);
+    for (std::size_t k = 0; k < featureObjects.size(); ++k)
+        AppendObject(frame.tail, tailOffsets, featuresFirst + static_cast<std::int32_t>(k), featureObjects[k]);
 
     const std::int64_t headSize = static_cast<std::int64_t>(frame.head.size());
     const std::int64_t tailStart = headSize + merger.objects.ByteCount();

@@ -9,10 +9,16 @@
 
 namespace quillet {
 
-// The outline's objects, the root numbered `root` and object k numbered
-// root + k: the root, the inputs' items (root + 1 …), then the items of the
-// inputs' own outlines in preorder, input after input. Empty without
-// bookmarks.
-std::vector<PdfObject> BuildOutline(const std::vector<Bookmark>& bookmarks, std::int32_t root);
+struct OutlineObjects {
+    // The root, numbered `root`, then the inputs' items (root + 1 …).
+    std::vector<PdfObject> objects;
+    // Then the items of the inputs' own outlines, input after input: the
+    // number of each input's first one, and how many there are in all.
+    std::vector<std::int32_t> nestedStart;
+    std::int32_t nestedCount = 0;
+};
+
+// Empty without bookmarks.
+OutlineObjects BuildOutline(const std::vector<Bookmark>& bookmarks, std::int32_t root);
 
 }  // namespace quillet

@@ -8,6 +8,7 @@
 
 #include "pdf/crypt/permissions.h"
 #include "pdf/merge/merged_features.h"
+#include "pdf/merge/outline_items.h"
 #include "pdf/merge/output_objects.h"
 #include "pdf/merge/unit_features.h"
 
@@ -17,7 +18,7 @@ struct Bookmark {
     std::u16string title;
     std::int32_t pageObjectNumber = 0;  // output number of the input's first page
     // The input's own outline, in output numbers, beneath this bookmark.
-    std::vector<OutlineEntry> items;
+    OutlineItems items;
 };
 
 struct PdfMerger {

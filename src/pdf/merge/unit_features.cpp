@@ -23,4 +23,27 @@ std::int32_t DestinationNames::Find(const PdfObject& value) const {
     return -1;
 }
 
+namespace {
+
+// A value and what it holds, roughly.
+std::size_t ValueBytes(const PdfObject& value) {
+    std::size_t bytes = sizeof(PdfObject) + value.text.size();
+    for (const PdfObject& item : value.items) bytes += ValueBytes(item);
+    for (const DictEntry& entry : value.entries) bytes += entry.key.size() + ValueBytes(entry.value);
+    return bytes;
+}
+
+}  // namespace
+
+std::size_t UnitFeatures::ApproximateBytes() const {
+    std::size_t bytes = 0;
+    for (const OutlineEntry& entry : outline)
+        bytes += sizeof(OutlineEntry) + ValueBytes(entry.title) + ValueBytes(entry.destination) +
+                 ValueBytes(entry.action);
+    for (const PdfObject& value : destinations.values) bytes += ValueBytes(value);
+    for (const std::string& name : destinations.names) bytes += 2 * (sizeof(std::string) + name.size());
+    bytes += form.fields.size() * (sizeof(TopField) + sizeof(PdfObject));
+    return bytes;
+}
+
 }  // namespace quillet

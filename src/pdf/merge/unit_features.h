@@ -91,6 +91,10 @@ struct UnitFeatures {
     bool hasPageLabels = false;
     std::vector<PageLabelRange> pageLabels;  // ascending, within the input's pages
     InputLayers layers;
+
+    // About what the values above take in memory: a large outline or name
+    // list counts against the memory a merge keeps in flight.
+    std::size_t ApproximateBytes() const;
 };
 
 }  // namespace quillet

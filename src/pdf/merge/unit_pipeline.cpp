@@ -111,7 +111,7 @@ void UnitPipeline::Work() {
         } catch (...) {
             failed = true;
         }
-        const std::size_t held = unit ? unit->objects.HeldBytes() : 0;
+        const std::size_t held = unit ? unit->objects.HeldBytes() + unit->features.ApproximateBytes() : 0;
         const bool keepsFileOpen = unit && unit->objects.KeepsFileOpen();
         if (expected >= kTrimAfterBytes) ReturnFreedMemory();
         lock.lock();
