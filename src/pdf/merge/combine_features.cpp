@@ -188,7 +188,9 @@ void JoinUnitFeatures(MergedFeatures& merged, UnitFeatures& features, const Unit
     for (std::size_t i = 0; i < destinations.values.size() && i < names.destinations.size(); ++i) {
         PdfObject value = std::move(destinations.values[i]);
         ShiftReferences(value, base);
-        merged.destinations.emplace_back(names.destinations[i], std::move(value));
+        std::string text;
+        SerializeValue(text, value);
+        merged.destinations.emplace_back(names.destinations[i], std::move(text));
     }
 
     InputForm& form = features.form;

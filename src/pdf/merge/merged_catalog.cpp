@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "pdf/merge/made_values.h"
+#include "pdf/reader/pdf_lexer.h"
+#include "pdf/syntax/pdf_syntax.h"
 
 namespace quillet {
 namespace {
@@ -48,33 +50,50 @@ PdfObject PageLabels(std::vector<MergedLabels>& inputs) {
     return labels;
 }
 
-// The destinations' name tree, sorted by name as name trees must be.
-PdfObject DestinationTree(std::vector<std::pair<std::string, PdfObject>>& destinations, std::int32_t& next,
-                          std::vector<PdfObject>& objects) {
+// A destination kept as text, read back as a value.
+PdfObject DestinationValue(const std::string& text) {
+    PdfObject value;
+    PdfLexer lexer(text.data(), text.size());
+    if (!lexer.ReadObject(value)) value = MakeNull();
+    return value;
+}
+
+// The destinations' name tree, sorted by name as name trees must be. A large
+// one has its leaves as objects of their own, written as text, as the values
+// wait for the output.
+PdfObject DestinationTree(std::vector<std::pair<std::string, std::string>>& destinations, std::int32_t& next,
+                          std::vector<std::string>& objects) {
     std::stable_sort(destinations.begin(), destinations.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
-    auto leaf = [&](std::size_t from, std::size_t to) {
-        std::vector<PdfObject> names;
-        names.reserve(2 * (to - from));
-        for (std::size_t i = from; i < to; ++i) {
-            names.push_back(MakeString(destinations[i].first));
-            names.push_back(std::move(destinations[i].second));
-        }
-        return MakeArray(std::move(names));
-    };
     PdfObject root = MakeDictionary();
     if (destinations.size() <= kNamesPerLeaf) {
-        Add(root, "Names", leaf(0, destinations.size()));
+        std::vector<PdfObject> names;
+        names.reserve(2 * destinations.size());
+        for (const auto& [name, value] : destinations) {
+            names.push_back(MakeString(name));
+            names.push_back(DestinationValue(value));
+        }
+        Add(root, "Names", MakeArray(std::move(names)));
         return root;
     }
     std::vector<PdfObject> kids;
     for (std::size_t from = 0; from < destinations.size(); from += kNamesPerLeaf) {
         const std::size_t to = std::min(destinations.size(), from + kNamesPerLeaf);
-        PdfObject node = MakeDictionary();
-        Add(node, "Limits", MakeArray({MakeString(destinations[from].first), MakeString(destinations[to - 1].first)}));
-        Add(node, "Names", leaf(from, to));
+        std::string leaf = "<</Limits [";
+        AppendHexString(leaf, destinations[from].first);
+        leaf.push_back(' ');
+        AppendHexString(leaf, destinations[to - 1].first);
+        leaf.append("] /Names [");
+        for (std::size_t i = from; i < to; ++i) {
+            if (i > from) leaf.push_back(' ');
+            AppendHexString(leaf, destinations[i].first);
+            leaf.push_back(' ');
+            leaf.append(destinations[i].second);
+            std::string().swap(destinations[i].second);
+        }
+        leaf.append("] >>");
         kids.push_back(MakeReference(next++));
-        objects.push_back(std::move(node));
+        objects.push_back(std::move(leaf));
     }
     Add(root, "Kids", MakeArray(std::move(kids)));
     return root;
@@ -119,7 +138,7 @@ PdfObject Layers(MergedLayers& layers) {
 }  // namespace
 
 void AppendFeatureEntries(PdfObject& catalog, MergedFeatures& features, std::int32_t& next,
-                          std::vector<PdfObject>& objects) {
+                          std::vector<std::string>& objects) {
     if (features.anyLabels) Add(catalog, "PageLabels", PageLabels(features.labels));
     if (!features.destinations.empty()) {
         PdfObject names = MakeDictionary();

@@ -4,6 +4,7 @@
 // give the file they gave before: /PageLabels, /Names (the destinations'
 // name tree), /AcroForm and /OCProperties.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "pdf/merge/merged_features.h"
@@ -11,9 +12,9 @@
 namespace quillet {
 
 // Appends the entries to `catalog`. Objects they need (the leaves of a
-// large name tree) are appended to `objects`, numbered from `next` on, which
-// ends as the next free number.
+// large name tree) are appended to `objects` as the text of their bodies,
+// numbered from `next` on, which ends as the next free number.
 void AppendFeatureEntries(PdfObject& catalog, MergedFeatures& features, std::int32_t& next,
-                          std::vector<PdfObject>& objects);
+                          std::vector<std::string>& objects);
 
 }  // namespace quillet

@@ -48,7 +48,9 @@ struct MergedLabels {
 
 struct MergedFeatures {
     // Output name -> destination; names are unique.
-    std::vector<std::pair<std::string, PdfObject>> destinations;
+    // The destination as PDF text: a large name list waits for the output
+    // at a few bytes a name.
+    std::vector<std::pair<std::string, std::string>> destinations;
     std::unordered_set<std::string> destinationNames;
     std::unordered_map<std::string, int> nextDestinationNumber;  // where the search for a free name goes on
     MergedForm form;

@@ -52,6 +52,24 @@ struct FileFrame {
 
 // Objects 1 and 2 come first but depend on everything else, so they are
 // built last, in front of the objects written during the merge.
+// An object whose body the merger kept as text. Encrypted, when the file
+// is, through its value.
+bool AppendTextObject(std::string& out, std::vector<std::int64_t>& offsets, std::int32_t number,
+                      std::string_view body, const OutputEncryption* encryption) {
+    if (encryption) {
+        PdfObject value;
+        PdfLexer lexer(body.data(), body.size());
+        if (!lexer.ReadObject(value) || !EncryptObjectValue(value, *encryption)) return false;
+        AppendObject(out, offsets, number, value);
+        return true;
+    }
+    offsets.push_back(static_cast<std::int64_t>(out.size()));
+    AppendObjectHeader(out, number);
+    out.append(body);
+    out.append(kObjectEnd);
+    return true;
+}
+
 // The items of the inputs' own outlines, numbered from `nestedStart`, kept
 // as text until here; encrypted, when the file is, through their values.
 bool AppendNestedOutline(std::string& out, std::vector<std::int64_t>& offsets, const PdfMerger& merger,
@@ -62,18 +80,9 @@ bool AppendNestedOutline(std::string& out, std::vector<std::int64_t>& offsets, c
         const std::int32_t first = outline.nestedStart[j];
         for (std::size_t k = 0; k < items.items.size(); ++k) {
             const std::int32_t number = first + static_cast<std::int32_t>(k);
-            std::string body = OutlineItemBody(items, k, first, outlineRoot + 1 + static_cast<std::int32_t>(j));
-            if (encryption) {
-                PdfObject value;
-                PdfLexer lexer(body.data(), body.size());
-                if (!lexer.ReadObject(value) || !EncryptObjectValue(value, *encryption)) return false;
-                AppendObject(out, offsets, number, value);
-                continue;
-            }
-            offsets.push_back(static_cast<std::int64_t>(out.size()));
-            AppendObjectHeader(out, number);
-            out.append(body);
-            out.append(kObjectEnd);
+            const std::string body =
+                OutlineItemBody(items, k, first, outlineRoot + 1 + static_cast<std::int32_t>(j));
+            if (!AppendTextObject(out, offsets, number, body, encryption)) return false;
         }
     }
     return true;
@@ -94,7 +103,7 @@ FileFrame BuildFrame(PdfMerger& merger, const OutputEncryption* encryption) {
         outlineRoot + static_cast<std::int32_t>(outlineObjects.size()) + outline.nestedCount;
     std::int32_t next = featuresFirst;
     PdfObject catalog = Catalog(outlineRoot, b > 0);
-    std::vector<PdfObject> featureObjects;
+    std::vector<std::string> featureObjects;
     AppendFeatureEntries(catalog, merger.features, next, featureObjects);
 
     FileFrame frame;
@@ -103,10 +112,8 @@ FileFrame BuildFrame(PdfMerger& merger, const OutputEncryption* encryption) {
     if (encryption) {
         for (PdfObject* object : {&catalog, &pageTree})
             frame.sealed = frame.sealed && EncryptObjectValue(*object, *encryption);
-        for (std::vector<PdfObject>* list : {&outlineObjects, &featureObjects})
-            for (PdfObject& object : *list) frame.sealed = frame.sealed && EncryptObjectValue(object, *encryption);
+        for (PdfObject& object : outlineObjects) frame.sealed = frame.sealed && EncryptObjectValue(object, *encryption);
         encryptEntries = EncryptTrailerEntries(next, *encryption);
-        featureObjects.push_back(EncryptDictionary(encryption->dictionary()));
     }
     frame.head = kPdfHeader;
     std::vector<std::int64_t> offsets;
@@ -117,8 +124,12 @@ FileFrame BuildFrame(PdfMerger& merger, const OutputEncryption* encryption) {
     for (std::size_t k = 0; k < outlineObjects.size(); ++k)
         AppendObject(frame.tail, tailOffsets, outlineRoot + static_cast<std::int32_t>(k), outlineObjects[k]);
     frame.sealed = frame.sealed && AppendNestedOutline(frame.tail, tailOffsets, merger, outline, outlineRoot, encryption);
-    for (std::size_t k = 0; k < featureObjects.size(); ++k)
-        AppendObject(frame.tail, tailOffsets, featuresFirst + static_cast<std::int32_t>(k), featureObjects[k]);
+    for (std::size_t k = 0; k < featureObjects.size(); ++k) {
+        const std::int32_t number = featuresFirst + static_cast<std::int32_t>(k);
+        frame.sealed = frame.sealed && AppendTextObject(frame.tail, tailOffsets, number, featureObjects[k], encryption);
+        std::string().swap(featureObjects[k]);
+    }
+    if (encryption) AppendObject(frame.tail, tailOffsets, next, EncryptDictionary(encryption->dictionary()));
 
     const std::int64_t headSize = static_cast<std::int64_t>(frame.head.size());
     const std::int64_t tailStart = headSize + merger.objects.ByteCount();
