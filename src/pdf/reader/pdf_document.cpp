@@ -182,8 +182,19 @@ bool PdfDocument::OpenHeld() {
     // The cross-reference data do not read: rebuild from the objects found
     // in the file, as other readers do. The reason stays when that fails too.
     const std::u16string reason = error_;
-    if (!RebuildDamaged()) return false;
-    if (encryptionSeen_ || FindEntry(trailer_, "Encrypt")) {
+    switch (RebuildDamaged()) {
+    case RebuildResult::Rebuilt:
+        break;
+    case RebuildResult::Failed:
+        return false;
+    case RebuildResult::Encrypted:
+        objectCache_.clear();
+        objectStreamCache_.clear();
+        return false;
+    }
+    // An encryption dictionary that the recovered trailer does not name
+    // cannot be opened: its file is refused as before.
+    if (!decryption_ && (encryptionSeen_ || FindEntry(trailer_, "Encrypt"))) {
         xref_.clear();
         objectCache_.clear();
         objectStreamCache_.clear();

@@ -188,6 +188,8 @@ private:
     friend struct PdfDocumentInternals;
 
     enum class XrefRead { Read, Damaged, Encrypted };
+    // Encrypted: the recovered trailer's /Encrypt did not open (error_ says why).
+    enum class RebuildResult { Rebuilt, Failed, Encrypted };
 
     void Reset();
     // Opens the bytes held (bytes_), from the header check on.
@@ -236,7 +238,8 @@ private:
     bool DecryptObject(std::int32_t number, std::int32_t generation, PdfObject& object);
     // The rebuild of a file whose cross-reference data do not read: every
     // object's newest definition, and the newest trailer (see rebuild_damaged.cpp).
-    bool RebuildDamaged();
+    // A trailer with /Encrypt opens the security before object streams are read.
+    RebuildResult RebuildDamaged();
 
     // Tolerated damage goes to the log as debug lines, at most
     // kMaxDamageNotes of them per document.

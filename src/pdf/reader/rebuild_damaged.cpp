@@ -50,7 +50,7 @@ struct ScanFindings {
 
 }  // namespace
 
-bool PdfDocument::RebuildDamaged() {
+PdfDocument::RebuildResult PdfDocument::RebuildDamaged() {
     xref_.clear();
     objectCache_.clear();
     objectStreamCache_.clear();
@@ -88,8 +88,44 @@ bool PdfDocument::RebuildDamaged() {
         if (object.streamData.IsInFile())
             scanner.SkipTo(object.streamData.FileOffset() + object.streamData.size());
     }
-    if (entries.empty()) return false;
+    if (entries.empty()) return RebuildResult::Failed;
     xref_ = std::move(entries);
+
+    // The newest trailer: the last "trailer" keyword whose dictionary reads,
+    // or the newest cross-reference stream when that comes later. It is found
+    // from the file's bytes alone, before the object streams are read, since
+    // an encrypted file's containers decrypt only once its /Encrypt is open.
+    std::uint64_t trailerAt = 0;
+    std::uint64_t trailerParsed = 0;
+    bool haveTrailer = false;
+    std::size_t from = std::string_view::npos;
+    for (int tries = 0; tries < kMaxTrailerCandidates; ++tries) {
+        const std::size_t keyword = bytes_.rfind("trailer", from);
+        if (keyword == std::string_view::npos) break;
+        PdfLexer lexer(bytes_.data() + keyword + 7, bytes_.size() - keyword - 7);
+        PdfObject dictionary;
+        const bool read = lexer.ReadObject(dictionary) && dictionary.kind == PdfObjectKind::Dictionary;
+        trailerParsed += lexer.pos;
+        if (read) {
+            trailer_ = std::move(dictionary);
+            trailerAt = keyword;
+            haveTrailer = true;
+            break;
+        }
+        if (keyword == 0) break;
+        from = keyword - 1;
+    }
+    if (found.haveXrefStream && (!haveTrailer || found.xrefStreamAt > trailerAt))
+        trailer_ = std::move(found.xrefStreamDictionary);
+
+    // An encrypted file opens its security here, with the objects the scan
+    // found, so that the containers below are read decrypted. Caches are
+    // emptied by OpenSecurity: what it resolved was read in the clear.
+    if (FindEntry(trailer_, "Encrypt") && !OpenSecurity()) {
+        xref_.clear();
+        trailer_ = PdfObject();
+        return RebuildResult::Encrypted;
+    }
 
     // Objects inside object streams count from their stream's position: a
     // plain definition after the stream is newer, one before it older.
@@ -112,31 +148,10 @@ bool PdfDocument::RebuildDamaged() {
             found.position[member] = at;
         }
     }
+    // Charged here, where the trailer search used to run, so that the object
+    // streams of a file in the clear meet the parse budget as before.
+    parsedBytes_ += trailerParsed;
     encryptionSeen_ = found.encryption;
-
-    // The newest trailer: the last "trailer" keyword whose dictionary reads,
-    // or the newest cross-reference stream when that comes later.
-    std::uint64_t trailerAt = 0;
-    bool haveTrailer = false;
-    std::size_t from = std::string_view::npos;
-    for (int tries = 0; tries < kMaxTrailerCandidates; ++tries) {
-        const std::size_t keyword = bytes_.rfind("trailer", from);
-        if (keyword == std::string_view::npos) break;
-        PdfLexer lexer(bytes_.data() + keyword + 7, bytes_.size() - keyword - 7);
-        PdfObject dictionary;
-        const bool read = lexer.ReadObject(dictionary) && dictionary.kind == PdfObjectKind::Dictionary;
-        parsedBytes_ += lexer.pos;
-        if (read) {
-            trailer_ = std::move(dictionary);
-            trailerAt = keyword;
-            haveTrailer = true;
-            break;
-        }
-        if (keyword == 0) break;
-        from = keyword - 1;
-    }
-    if (found.haveXrefStream && (!haveTrailer || found.xrefStreamAt > trailerAt))
-        trailer_ = std::move(found.xrefStreamDictionary);
 
     // A trailer whose /Root does not lead to a catalog with pages (or none at
     // all) gets the newest object typed as the catalog.
@@ -161,7 +176,7 @@ bool PdfDocument::RebuildDamaged() {
             SetEntry(trailer_, "Root", MakeReference(newest));
         }
     }
-    return true;
+    return RebuildResult::Rebuilt;
 }
 
 }  // namespace quillet

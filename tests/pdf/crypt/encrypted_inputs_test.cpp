@@ -176,6 +176,106 @@ TEST(EncryptedInputs, MergedFileCarriesTheIntersectionOfTheInputsPermissions) {
     EXPECT_TRUE(Render(merged) == page + page + page) << "the merged pages render differently";
 }
 
+// Encrypted inputs whose cross-reference data are gone ("startxref" spoiled)
+// go through the damaged-file rebuild: the security opens from the recovered
+// trailer before the object streams are read, so their pages merge and
+// render as the intact file's; the refusals keep their texts.
+struct DamagedInput {
+    const char* name;
+    std::vector<std::string> encrypt;
+    bool objectStreams = false;
+    const char16_t* refusal = u"";
+    bool dropTrailerEncrypt = false;  // the recovered trailer no longer names /Encrypt
+};
+
+const DamagedInput kDamagedInputs[] = {
+    {"R4 AES-128", {"", "OWNER", "128", "--use-aes=y"}},
+    {"R4 AES-128 object streams", {"", "OWNER", "128", "--use-aes=y"}, true},
+    {"R3 RC4-128", {"", "OWNER", "128", "--use-aes=n"}},
+    {"R6 AES-256", {"", "OWNER", "256"}},
+    {"R6 AES-256 object streams", {"", "OWNER", "256"}, true},
+    {"R6 AES-256 no print object streams", {"", "OWNER", "256", "--print=none"}, true},
+    {"R4 AES-128 no assembly", {"", "OWNER", "128", "--use-aes=y", "--assemble=n"}, false,
+     u"加密PDF不支持（文档不允许组合页面）"},
+    {"R6 AES-256 no assembly object streams", {"", "OWNER", "256", "--assemble=n"}, true,
+     u"加密PDF不支持（文档不允许组合页面）"},
+    {"R6 user password", {"USER", "OWNER", "256"}, false, u"加密PDF不支持（需要打开密码）"},
+    // An encryption dictionary that no trailer names cannot be opened.
+    {"R6 AES-256 trailer without Encrypt", {"", "OWNER", "256"}, false, u"加密PDF不支持", true},
+};
+
+void PrintTo(const DamagedInput& input, std::ostream* out) { *out << input.name; }
+
+// Spoils every "startxref" keyword (same length, so nothing else moves), and
+// optionally the trailer's /Encrypt key.
+std::string Damage(std::string bytes, bool dropTrailerEncrypt) {
+    for (std::size_t at = bytes.find("startxref"); at != std::string::npos; at = bytes.find("startxref", at))
+        bytes.replace(at, 9, "startxreX");
+    if (dropTrailerEncrypt) {
+        const std::size_t trailer = bytes.rfind("trailer");
+        const std::size_t key = trailer == std::string::npos ? trailer : bytes.find("/Encrypt", trailer);
+        if (key != std::string::npos) bytes.replace(key, 8, "/Xncrypt");
+    }
+    return bytes;
+}
+
+class DamagedEncryptedInputTest : public testing::TestWithParam<DamagedInput> {};
+
+TEST_P(DamagedEncryptedInputTest, RebuiltFileMergesAsTheIntactOneOrIsRefusedWithItsText) {
+    const DamagedInput& in = GetParam();
+    test::TempFolder folder;
+    const std::string plain = folder.Path("plain.pdf"), sealed = folder.Path("sealed.pdf");
+    const std::string damaged = folder.Path("damaged.pdf"), decrypted = folder.Path("decrypted.pdf");
+    const std::string merged = folder.Path("merged.pdf"), intactMerged = folder.Path("intact-merged.pdf");
+    ASSERT_TRUE(test::WriteBytes(plain, test::PlainSourcePdf()));
+    ASSERT_TRUE(QpdfEncrypt(in.encrypt, in.objectStreams, plain, sealed)) << "qpdf could not encrypt " << in.name;
+    const std::string spoiled = Damage(test::ReadBytes(sealed), in.dropTrailerEncrypt);
+    ASSERT_EQ(spoiled.find("startxref"), std::string::npos);
+    if (in.dropTrailerEncrypt) {
+        ASSERT_NE(spoiled.find("/Xncrypt"), std::string::npos);
+    }
+    ASSERT_TRUE(test::WriteBytes(damaged, spoiled));
+
+    MergeResult result;
+    const MergeStatus status = MergePdfs({FromUtf8(damaged)}, {}, FromUtf8(merged), result);
+    const std::string log = LogText(result);
+    if (*in.refusal) {
+        EXPECT_EQ(status, MergeStatus::NoPages);
+        // The bracketed texts, or for the plain refusal exactly that text.
+        const std::string text = "(" + ToUtf8(in.refusal) + ")";
+        EXPECT_NE(log.find(text), std::string::npos) << log;
+        return;
+    }
+    ASSERT_EQ(status, MergeStatus::Ok) << log;
+    EXPECT_NE(log.find("已扫描重建损坏的文件"), std::string::npos) << log;
+    EXPECT_EQ(result.pageCount, 1);
+    EXPECT_EQ(test::RunCommand({"qpdf", "--check", merged}).exitCode, 0);
+    test::CommandResult qdf = test::RunCommand({"qpdf", "--qdf", "--object-streams=disable", merged, "-"});
+    EXPECT_NE(qdf.out.find(test::kSecretText), std::string::npos) << qdf.out;
+    // The restrictions survive the rebuild as they do in the intact file.
+    MergeResult intact;
+    ASSERT_EQ(MergePdfs({FromUtf8(sealed)}, {}, FromUtf8(intactMerged), intact), MergeStatus::Ok);
+    const std::map<std::string, std::string> fromIntact = test::QpdfEncryptionReport(intactMerged);
+    const std::map<std::string, std::string> fromRebuilt = test::QpdfEncryptionReport(merged);
+    for (const char* line : kPermissionLines)
+        EXPECT_EQ(fromRebuilt.count(line) ? fromRebuilt.at(line) : "", fromIntact.count(line) ? fromIntact.at(line) : "")
+            << line;
+
+    if (!test::HaveProgram("pdftoppm")) GTEST_SKIP() << "pdftoppm is not installed";
+    ASSERT_EQ(test::RunCommand({"qpdf", "--decrypt", sealed, decrypted}).exitCode, 0);
+    const std::string expected = Render(decrypted);
+    EXPECT_FALSE(expected.empty());
+    EXPECT_TRUE(Render(merged) == expected) << "the rebuilt page renders differently";
+}
+
+INSTANTIATE_TEST_SUITE_P(DamagedInputs, DamagedEncryptedInputTest, testing::ValuesIn(kDamagedInputs),
+                         [](const testing::TestParamInfo<DamagedInput>& info) {
+                             std::string name;
+                             for (char c : std::string(info.param.name))
+                                 name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             return name;
+                         });
+
 INSTANTIATE_TEST_SUITE_P(Inputs, EncryptedInputTest, testing::ValuesIn(kInputs),
                          [](const testing::TestParamInfo<Input>& info) {
                              std::string name;
