@@ -3,7 +3,8 @@
 // taken from its newest definition in the file, the objects of object
 // streams as well, and the trailer from the newest "trailer" dictionary or
 // cross-reference stream; when neither leads to a catalog, the newest
-// catalog is found by its /Type.
+// catalog is found by its /Type. An encrypted file's security opens from
+// that trailer before the object streams are read.
 #include <string_view>
 #include <unordered_map>
 #include <utility>
