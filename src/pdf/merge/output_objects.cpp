@@ -107,15 +107,7 @@ void OutputObjects::AppendFileRange(const std::shared_ptr<const InputFile>& file
     if (!openFiles_.contains(file.get()) && openFiles_.size() >= maxOpenFiles_) {
         // Too many files open already: copy the range now.
         if (OpenSpill()) {
-            FinishBuffer();
-            const std::int64_t at = spill_->Size();
-            spill_->AppendRange(file->Fd(), start, size);  // a failure shows in Failed()
-            Piece piece;
-            piece.kind = Piece::Kind::Spilled;
-            piece.offset = at;
-            piece.length = size;
-            pieces_.push_back(std::move(piece));
-            byteCount_ += size;
+            AppendSpilledCopy(file->Fd(), start, size);
         } else {
             std::string bytes;
             if (!ReadFileRange(file->Fd(), start, size, bytes)) failed_ = true;
@@ -135,20 +127,24 @@ void OutputObjects::AppendFileRange(const std::shared_ptr<const InputFile>& file
     byteCount_ += size;
 }
 
+void OutputObjects::AppendSpilledCopy(int fd, std::int64_t start, std::int64_t size) {
+    FinishBuffer();
+    const std::int64_t at = spill_->Size();
+    spill_->AppendRange(fd, start, size);  // a failure shows in Failed()
+    Piece piece;
+    piece.kind = Piece::Kind::Spilled;
+    piece.offset = at;
+    piece.length = size;
+    pieces_.push_back(std::move(piece));
+    byteCount_ += size;
+}
+
 void OutputObjects::AppendSpillRange(const SpillFile& source, std::uint64_t offset, std::uint64_t length) {
     if (length == 0) return;
     const auto start = static_cast<std::int64_t>(offset);
     const auto size = static_cast<std::int64_t>(length);
     if (OpenSpill()) {
-        FinishBuffer();
-        const std::int64_t at = spill_->Size();
-        spill_->AppendRange(source.Fd(), start, size);  // a failure shows in Failed()
-        Piece piece;
-        piece.kind = Piece::Kind::Spilled;
-        piece.offset = at;
-        piece.length = size;
-        pieces_.push_back(std::move(piece));
-        byteCount_ += size;
+        AppendSpilledCopy(source.Fd(), start, size);
         return;
     }
     std::string bytes;

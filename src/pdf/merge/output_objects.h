@@ -100,6 +100,9 @@ private:
     void FinishBuffer();
     void SpillFinishedPieces();
     bool OpenSpill();
+    // Copies `size` bytes at `start` of `fd` to the end of the spill file
+    // (which must be open) as a piece of the output.
+    void AppendSpilledCopy(int fd, std::int64_t start, std::int64_t size);
 
     std::vector<Piece> pieces_;
     bool bufferOpen_ = false;  // the last piece is a buffer still being filled

@@ -40,13 +40,6 @@ std::string Complete(PdfFile file) {
     return file.bytes;
 }
 
-// The classic table of `file` as it stands, with its trailer, at the end.
-std::string Table(const PdfFile& file, const std::string& trailer) {
-    PdfFile copy = file;
-    copy.ClassicXref(trailer);
-    return copy.bytes.substr(file.bytes.size());
-}
-
 std::string Replace(std::string text, const std::string& from, const std::string& to) {
     const std::size_t at = text.find(from);
     EXPECT_NE(at, std::string::npos) << from;
