@@ -8,6 +8,7 @@
 // the cross-reference entries, and tell the document which cached objects
 // they no longer need.
 #include <cstdint>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -227,6 +228,13 @@ private:
     // Whether the object is a dictionary of that /Type; left out of the cache when not.
     bool ResolvesToType(std::int32_t number, std::string_view type);
     bool ScanObjectHeaders(std::map<std::int32_t, XrefEntry>& map);
+    // One pass over the object headers in the file: for each positive number
+    // that `wanted` accepts and whose object reads, `take(start, number,
+    // generation, object)`. What `take` returns is where the search for the
+    // next header goes on; 0 goes on right after this header.
+    void ScanReadableObjects(
+        const std::function<bool(std::int32_t)>& wanted,
+        const std::function<std::uint64_t(std::uint64_t, std::int32_t, std::int32_t, PdfObject&)>& take);
     void AddObjectStreamEntries();
     // Opens the trailer's /Encrypt with the empty user password; sets error_
     // when it does not open (see document_security.cpp).

@@ -10,7 +10,6 @@
 #include <utility>
 #include <vector>
 
-#include "pdf/reader/object_header_scan.h"
 #include "pdf/reader/object_stream.h"
 #include "pdf/reader/pdf_document.h"
 #include "pdf/reader/pdf_lexer.h"
@@ -62,33 +61,26 @@ PdfDocument::RebuildResult PdfDocument::RebuildDamaged() {
     // an embedded file's objects are not taken for the file's own.
     ScanFindings found;
     std::map<std::int32_t, XrefEntry> entries;
-    ObjectHeaderScanner scanner(bytes_);
-    std::uint64_t start = 0;
-    std::int32_t number = 0;
-    std::int32_t generation = 0;
-    while (scanner.Next(start, number, generation)) {
-        if (number <= 0) continue;
-        if (!entries.contains(number) && entries.size() >= static_cast<std::size_t>(kMaxObjectCount)) continue;
-        PdfObject object;
-        const bool read = ReadObjectAt(static_cast<std::int64_t>(start), object);
-        readDamage_ = {};
-        if (!read) continue;
-        entries.insert_or_assign(number, XrefEntry::InFile(static_cast<std::int64_t>(start), generation));
-        found.position[number] = start;
-        if (IsEncryptionDictionary(object)) found.encryption = true;
-        if (object.kind != PdfObjectKind::Stream) continue;
-        if (HasType(object, "XRef")) {
-            found.haveXrefStream = true;
-            found.xrefStreamAt = start;
-            found.xrefStreamDictionary = PdfObject();
-            found.xrefStreamDictionary.kind = PdfObjectKind::Dictionary;
-            found.xrefStreamDictionary.entries = std::move(object.entries);
-        } else if (IsNumber(FindEntry(object, "N")) && IsNumber(FindEntry(object, "First"))) {
-            found.objectStreams.emplace_back(start, number);
-        }
-        if (object.streamData.IsInFile())
-            scanner.SkipTo(object.streamData.FileOffset() + object.streamData.size());
-    }
+    ScanReadableObjects(
+        [&](std::int32_t number) {
+            return entries.contains(number) || entries.size() < static_cast<std::size_t>(kMaxObjectCount);
+        },
+        [&](std::uint64_t start, std::int32_t number, std::int32_t generation, PdfObject& object) -> std::uint64_t {
+            entries.insert_or_assign(number, XrefEntry::InFile(static_cast<std::int64_t>(start), generation));
+            found.position[number] = start;
+            if (IsEncryptionDictionary(object)) found.encryption = true;
+            if (object.kind != PdfObjectKind::Stream) return 0;
+            if (HasType(object, "XRef")) {
+                found.haveXrefStream = true;
+                found.xrefStreamAt = start;
+                found.xrefStreamDictionary = PdfObject();
+                found.xrefStreamDictionary.kind = PdfObjectKind::Dictionary;
+                found.xrefStreamDictionary.entries = std::move(object.entries);
+            } else if (IsNumber(FindEntry(object, "N")) && IsNumber(FindEntry(object, "First"))) {
+                found.objectStreams.emplace_back(start, number);
+            }
+            return object.streamData.IsInFile() ? object.streamData.FileOffset() + object.streamData.size() : 0;
+        });
     if (entries.empty()) return RebuildResult::Failed;
     xref_ = std::move(entries);
 

@@ -13,20 +13,32 @@ namespace quillet {
 // One forward substring search for "obj"; the earliest readable definition
 // of each object number wins.
 bool PdfDocument::ScanObjectHeaders(std::map<std::int32_t, XrefEntry>& map) {
+    ScanReadableObjects(
+        [&](std::int32_t number) {
+            return !map.count(number) && map.size() < static_cast<std::size_t>(kMaxObjectCount);
+        },
+        [&](std::uint64_t start, std::int32_t number, std::int32_t generation, PdfObject&) -> std::uint64_t {
+            AddXrefEntry(map, number, XrefEntry::InFile(static_cast<std::int64_t>(start), generation));
+            return 0;
+        });
+    return !map.empty();
+}
+
+void PdfDocument::ScanReadableObjects(
+    const std::function<bool(std::int32_t)>& wanted,
+    const std::function<std::uint64_t(std::uint64_t, std::int32_t, std::int32_t, PdfObject&)>& take) {
     ObjectHeaderScanner scanner(bytes_);
     std::uint64_t start = 0;
     std::int32_t number = 0;
     std::int32_t generation = 0;
     while (scanner.Next(start, number, generation)) {
-        if (number <= 0) continue;
-        if (map.count(number) || map.size() >= static_cast<std::size_t>(kMaxObjectCount)) continue;
+        if (number <= 0 || !wanted(number)) continue;
         PdfObject object;
         const bool read = ReadObjectAt(static_cast<std::int64_t>(start), object);
         readDamage_ = {};
         if (!read) continue;
-        AddXrefEntry(map, number, XrefEntry::InFile(static_cast<std::int64_t>(start), generation));
+        if (const std::uint64_t next = take(start, number, generation, object); next > 0) scanner.SkipTo(next);
     }
-    return !map.empty();
 }
 
 // Adds the objects listed in the headers of the object streams among the
