@@ -10,21 +10,14 @@
 #include "pdf_inspect.h"
 #include "platform/files.h"
 #include "platform/utf.h"
+#include "summary_reporter.h"
 
 namespace quillet {
 namespace {
 
 using test::PatternImage;
 
-struct Summary : JobReporter {
-    void PostProgress(std::u16string) override {}
-    void PostJobDone(std::u16string text, const JobOutcome& done) override {
-        summary = std::move(text);
-        outcome = done;
-    }
-    std::u16string summary;
-    JobOutcome outcome;
-};
+using Summary = test::SummaryReporter;
 
 // A TIFF of three pages whose third cannot be decoded, and a JPEG cut short.
 struct DamagedInputs {

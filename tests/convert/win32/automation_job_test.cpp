@@ -12,19 +12,12 @@
 #include "platform/files.h"
 #include "platform/utf.h"
 #include "platform/win32/win32_path.h"
+#include "summary_reporter.h"
 
 namespace quillet {
 namespace {
 
-struct Reporter : JobReporter {
-    void PostProgress(std::u16string) override {}
-    void PostJobDone(std::u16string text, const JobOutcome& done) override {
-        summary = std::move(text);
-        outcome = done;
-    }
-    std::u16string summary;
-    JobOutcome outcome;
-};
+using Reporter = test::SummaryReporter;
 
 class AutomationJobTest : public ::testing::Test {
 protected:
