@@ -5,6 +5,7 @@
 #include <QLocalSocket>
 #include <QProcess>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <sys/socket.h>
@@ -38,10 +39,10 @@ QProcessEnvironment ProgramEnvironment(const PrivateEnvironment& env, const QStr
 
 // Runs the program to its end while this process keeps handling its events.
 bool RunToEnd(QProcess& process) {
-    if (!process.waitForStarted(10000)) return false;
+    if (!process.waitForStarted(kEventBoundMs)) return false;
     QElapsedTimer timer;
     timer.start();
-    while (process.state() != QProcess::NotRunning && timer.elapsed() < 30000) {
+    while (process.state() != QProcess::NotRunning && timer.elapsed() < kEventBoundMs) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     return process.state() == QProcess::NotRunning && process.exitStatus() == QProcess::NormalExit;
@@ -67,8 +68,16 @@ class WindowDesktopFilesTest : public QObject {
 private:
     std::unique_ptr<PrivateEnvironment> env_;
 
+    std::vector<std::unique_ptr<QTemporaryDir>> runtimeFolders_;
+
+    // A private runtime folder of its own. A socket's path must fit the
+    // system's short limit (108 bytes), so the folder is made in /tmp when
+    // the temporary folder's own path is long.
     QString NewRuntimeFolder(const QString& name) {
-        const QString folder = env_->NewFolder(name);
+        const QString base = QDir::tempPath().size() <= 48 ? QDir::tempPath() : QStringLiteral("/tmp");
+        runtimeFolders_.push_back(std::make_unique<QTemporaryDir>(base + QStringLiteral("/qrt-") + name.left(8) +
+                                                                  QStringLiteral("-XXXXXX")));
+        const QString folder = runtimeFolders_.back()->path();
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         return folder;
     }
@@ -116,7 +125,7 @@ private slots:
             window.ComeToFront();
         });
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, kEventBoundMs));
         window.showMinimized();
 
         QProcess second;
@@ -144,7 +153,7 @@ private slots:
 
         QLocalSocket rubbish;
         rubbish.connectToServer(runtime + "/quillet.socket");
-        QVERIFY(rubbish.waitForConnected(2000));
+        QVERIFY(rubbish.waitForConnected(kEventBoundMs));
         rubbish.write("GET / HTTP/1.0\r\n\r\n");
         rubbish.flush();
         QTRY_COMPARE(rubbish.state(), QLocalSocket::UnconnectedState);

@@ -59,7 +59,7 @@ private slots:
 
         MainWindow window{AppSettings{}};
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, kEventBoundMs));
         DropRecorder recorder(&window);
         auto* list = Control<QListWidget>(window, 1001);
         const auto data = FileDrag(files + QStringList{folder});
@@ -93,7 +93,7 @@ private slots:
         MakeFiles(folder, {QStringLiteral("a.zip"), QStringLiteral("b.md")});
         MainWindow window{AppSettings{}};
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, kEventBoundMs));
         const auto data = FileDrag({folder, folder + "/vanished.pdf"});
         QVERIFY(SendDrop(&window, data.get()).dropAccepted);
         QTRY_COMPARE(Status(window), QStringLiteral("拖入的内容里没有可转换的文件（支持 jpg/jpeg/png/bmp/gif/tif/tiff、"
@@ -118,7 +118,7 @@ private slots:
         if (kind == 3) data.setUrls({});
         MainWindow window{AppSettings{}};
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, kEventBoundMs));
         DropRecorder recorder(&window);
         auto* list = Control<QListWidget>(window, 1001);
         for (QWidget* target : {static_cast<QWidget*>(list->viewport()), static_cast<QWidget*>(&window)}) {
@@ -138,7 +138,7 @@ private slots:
         const auto data = FileDrag(MakeFiles(folder, {QStringLiteral("a.pdf")}));
         MainWindow window{AppSettings{}};
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, kEventBoundMs));
         auto* list = Control<QListWidget>(window, 1001);
         QCOMPARE(ListBackground(list), kWhite);
 
@@ -161,7 +161,7 @@ private slots:
         const QStringList paths = MakeFiles(folder, names);
         MainWindow window{AppSettings{}};
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, kEventBoundMs));
         const auto data = FileDrag(paths + paths.mid(0, 1000) + QStringList{folder});
         QVERIFY(SendDrop(Control<QListWidget>(window, 1001)->viewport(), data.get()).dropAccepted);
         QTRY_COMPARE(window.List().Size(), std::size_t(3000));

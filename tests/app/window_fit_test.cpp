@@ -49,7 +49,7 @@ private slots:
         QApplication::setFont(font);
         MainWindow window{AppSettings{}};
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, kEventBoundMs));
         QCOMPARE(window.size(), QSize(780, 580));
         window.FitInto(QRect(0, 0, 600, 400));
         QVERIFY(window.Scale() < 1.0);

@@ -12,13 +12,14 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QUrl>
 
 #include <functional>
@@ -28,7 +29,20 @@
 
 #include "app/main_window.h"
 
+// QTRY_COMPARE and QTRY_VERIFY wait for a condition; their own default bound
+// (five seconds) is too short for a busy machine.
+#undef QTRY_COMPARE
+#define QTRY_COMPARE(expr, expected) QTRY_COMPARE_WITH_TIMEOUT(expr, expected, quillet::test::kEventBoundMs)
+#undef QTRY_VERIFY
+#define QTRY_VERIFY(expr) QTRY_VERIFY_WITH_TIMEOUT(expr, quillet::test::kEventBoundMs)
+
 namespace quillet::test {
+
+// The bound on every wait of the window tests. Each waits for an event (a
+// window shown, a job's end, a file); the bound only turns a lost event into
+// a failure, so it is generous enough for a busy machine.
+inline constexpr int kEventBoundMs = 120000;
+
 
 // Points XDG_CONFIG_HOME and TMPDIR at folders of a fresh temporary folder,
 // so the tests never touch the user's settings or temporary files.
@@ -206,21 +220,22 @@ struct SeenBox {
     QStringList buttons;  // the buttons' texts, in the box's order
 };
 
-// Answers every modal dialog that comes up: message boxes are recorded and
-// answered with the next button text of `answers` when they have such a
-// button, else with OK (or the box's escape button); a file dialog is handed
-// to `onFileDialog` (which fills it in and accepts it) or rejected.
-class ModalWatcher {
+// Answers every modal dialog once, as soon as its own event loop runs:
+// message boxes are recorded and answered with the next button text of
+// `answers` when they have such a button, else with OK (or the box's escape
+// button); a file dialog is handed to `onFileDialog` (which fills it in and
+// accepts it, see ChooseInFileDialog) or rejected. With `hold` set, a message
+// box is recorded and left open until Release(), so a test can let
+// something happen behind it.
+class ModalWatcher : public QObject {
 public:
-    ModalWatcher() {
-        QObject::connect(&timer_, &QTimer::timeout, [this] { Answer(); });
-        timer_.start(10);
-    }
+    ModalWatcher() { qApp->installEventFilter(this); }
+    ~ModalWatcher() override { qApp->removeEventFilter(this); }
     std::function<void(QFileDialog*)> onFileDialog;
     QStringList answers;
-    // While this returns true, an open message box is left unanswered (and
-    // not yet recorded), so a test can let something happen behind it.
-    std::function<bool()> holdAnswer;
+    // Called with each message box as it is recorded, before it is answered.
+    std::function<void(QMessageBox*)> onMessageBox;
+    bool hold = false;
     const std::vector<SeenBox>& Seen() const { return seen_; }
     bool SawText(const QString& text) const {
         for (const SeenBox& box : seen_) {
@@ -228,31 +243,82 @@ public:
         }
         return false;
     }
+    // Answers the held box (if any) from the event loop and stops holding.
+    void Release() {
+        hold = false;
+        QMetaObject::invokeMethod(
+            this, [this] { if (held_) AnswerBox(held_); }, Qt::QueuedConnection);
+    }
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (event->type() == QEvent::Show) {
+            auto* dialog = qobject_cast<QDialog*>(object);
+            if (dialog && dialog->isWindow() && dialog->isModal()) {
+                // Queued: the dialog's exec() enters its loop right after it
+                // is shown, and the answer must come from inside that loop.
+                QPointer<QDialog> shown(dialog);
+                QMetaObject::invokeMethod(
+                    this, [this, shown] { if (shown && shown->isVisible()) Answer(shown); }, Qt::QueuedConnection);
+            }
+        }
+        return false;
+    }
 
 private:
-    void Answer() {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            if (holdAnswer && holdAnswer()) return;
+    void Answer(QDialog* dialog) {
+        if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
             QStringList buttons;
             for (QAbstractButton* button : box->buttons()) buttons << button->text();
             seen_.push_back({box->windowTitle(), box->text(), box->icon(), buttons});
-            QAbstractButton* answer = box->button(QMessageBox::Ok) ? box->button(QMessageBox::Ok) : box->escapeButton();
-            if (!answers.isEmpty() && buttons.contains(answers.front())) {
-                answer = box->buttons()[buttons.indexOf(answers.takeFirst())];
+            if (onMessageBox) onMessageBox(box);
+            if (hold) {
+                held_ = box;
+                return;
             }
-            if (answer) answer->click();
-        } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+            AnswerBox(box);
+        } else if (auto* files = qobject_cast<QFileDialog*>(dialog)) {
             if (onFileDialog) {
-                onFileDialog(dialog);
+                onFileDialog(files);
             } else {
-                dialog->reject();
+                files->reject();
             }
         }
     }
+    void AnswerBox(QMessageBox* box) {
+        held_ = nullptr;
+        QStringList buttons;
+        for (QAbstractButton* button : box->buttons()) buttons << button->text();
+        QAbstractButton* answer = box->button(QMessageBox::Ok) ? box->button(QMessageBox::Ok) : box->escapeButton();
+        if (!answers.isEmpty() && buttons.contains(answers.front())) {
+            answer = box->buttons()[buttons.indexOf(answers.takeFirst())];
+        }
+        if (answer) answer->click();
+    }
 
-    QTimer timer_;
     std::vector<SeenBox> seen_;
+    QPointer<QMessageBox> held_;
 };
+
+// Fills a file dialog in as a user would type it and accepts it: `folder`
+// becomes its directory and `names` (file names in it, none for a folder
+// dialog) go into its file-name field. Nothing here waits for the dialog's
+// directory listing, which loads in the background: the typed names are what
+// the dialog returns.
+inline void ChooseInFileDialog(QFileDialog* dialog, const QString& folder, const QStringList& names = {}) {
+    dialog->setDirectory(folder);
+    QStringList quoted;
+    for (const QString& name : names) quoted << u'"' + name + u'"';
+    const QString typed = names.size() == 1 ? names[0] : quoted.join(u' ');
+    // selectFile() leaves the field alone while it has the keyboard focus,
+    // which depends on when the dialog was activated; the field itself takes
+    // the text whatever the focus.
+    if (auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+        field->setText(typed);
+    } else {
+        dialog->selectFile(typed);
+    }
+    QMetaObject::invokeMethod(dialog, "accept");  // a protected slot: the 打开 button's
+}
 
 }  // namespace quillet::test

@@ -109,7 +109,7 @@ private slots:
         QVERIFY(bar->isVisible());
         QVERIFY(bar->geometry().right() <= 750 && bar->geometry().top() >= 502 && bar->geometry().bottom() < 524);
         QVERIFY(Control(*window, 1014)->geometry().right() < bar->geometry().left());
-        QTRY_VERIFY_WITH_TIMEOUT(!window->Busy(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!window->Busy(), kEventBoundMs);
         QCOMPARE(seen, QStringList({"1/3 row 0", "2/3 row 1", "3/3 row 2", "merging"}));
         QVERIFY(!bar->isVisible());
         QCOMPARE(Control(*window, 1014)->width(), 740);
@@ -203,25 +203,27 @@ private slots:
         const QString folder = env_->NewFolder(QStringLiteral("ends-while-asking-") + (closes ? "yes" : "no"));
         const QStringList inputs = MakeImages(folder, 1);
         auto window = ShownWindow(WithFiles(inputs, true));
-        bool jobEnded = false;
         ModalWatcher watcher;
         watcher.answers = {answer};
-        // The question stays open until the job's end has reached the window.
-        QElapsedTimer sinceMerged;
-        watcher.holdAnswer = [&] {
-            if (!jobEnded && !Others(folder, inputs).isEmpty()) {
-                jobEnded = true;
-                sinceMerged.start();
+        // The question stays open until the job's end has reached the window:
+        // released from the event loop once the window has handled it.
+        watcher.hold = true;
+        struct ReleaseAfterJobDone : QObject {
+            ModalWatcher* watcher = nullptr;
+            bool eventFilter(QObject*, QEvent* event) override {
+                if (event->type() == AppEventType(WM_APP_JOB_DONE)) watcher->Release();
+                return false;
             }
-            return !jobEnded || sinceMerged.elapsed() < 300;
-        };
+        } release;
+        release.watcher = &watcher;
+        window->installEventFilter(&release);
         Click(*window, 1013);
         QVERIFY(!window->close());
         if (closes) {
-            QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), 60000);
+            QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), kEventBoundMs);
             QCOMPARE(watcher.Seen().size(), std::size_t(1));
         } else {
-            QTRY_VERIFY_WITH_TIMEOUT(!window->Busy(), 60000);
+            QTRY_VERIFY_WITH_TIMEOUT(!window->Busy(), kEventBoundMs);
             QVERIFY(window->isVisible());
             QCOMPARE(watcher.Seen().size(), std::size_t(2));
             QCOMPARE(watcher.Seen()[1].title, QStringLiteral("合并完成"));
@@ -256,7 +258,7 @@ private slots:
         Click(*window, 1013);
         if (refusal.isEmpty()) {
             QVERIFY(window->Busy());
-            QTRY_VERIFY_WITH_TIMEOUT(!window->Busy(), 60000);
+            QTRY_VERIFY_WITH_TIMEOUT(!window->Busy(), kEventBoundMs);
             QCOMPARE(watcher.Seen().size(), std::size_t(1));
             QCOMPARE(watcher.Seen()[0].title, QStringLiteral("合并完成"));
             QVERIFY(CompletePdf(folder + u'/' + name + QStringLiteral("_合并.pdf")));
@@ -272,7 +274,7 @@ private slots:
         Control<QCheckBox>(*window, 1010)->setChecked(false);
         Click(*window, 1013);
         QVERIFY(window->Busy());
-        QTRY_VERIFY_WITH_TIMEOUT(!window->Busy(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!window->Busy(), kEventBoundMs);
     }
 
     // After a merge the box offers the file and its folder; 打开文件 hands
@@ -286,7 +288,7 @@ private slots:
         ModalWatcher watcher;
         watcher.answers = {QStringLiteral("打开文件")};
         Click(*window, 1013);
-        QTRY_VERIFY_WITH_TIMEOUT(!window->Busy(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!window->Busy(), kEventBoundMs);
         QCOMPARE(watcher.Seen().size(), std::size_t(1));
         const SeenBox& box = watcher.Seen()[0];
         QCOMPARE(box.icon, QMessageBox::Information);
@@ -306,7 +308,7 @@ private slots:
         ModalWatcher watcher;
         watcher.answers = {QStringLiteral("打开文件夹")};
         Click(*window, 1013);
-        QTRY_VERIFY_WITH_TIMEOUT(!window->Busy(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!window->Busy(), kEventBoundMs);
         QCOMPARE(watcher.Seen().size(), std::size_t(1));
         QCOMPARE(watcher.Seen()[0].title, QStringLiteral("部分转换失败"));
         QCOMPARE(watcher.Seen()[0].icon, QMessageBox::Warning);
@@ -315,7 +317,7 @@ private slots:
 
         auto nothing = ShownWindow(WithFiles({inputs[1]}));
         Click(*nothing, 1013);
-        QTRY_VERIFY_WITH_TIMEOUT(!nothing->Busy(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!nothing->Busy(), kEventBoundMs);
         QCOMPARE(watcher.Seen().size(), std::size_t(2));
         QCOMPARE(watcher.Seen()[1].icon, QMessageBox::Warning);
         QCOMPARE(watcher.Seen()[1].buttons.size(), qsizetype(1));  // only OK

@@ -27,7 +27,7 @@ private slots:
     void windowIsFixedWithoutMaximiseButton() {
         MainWindow window{AppSettings{}};
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, kEventBoundMs));
         QCOMPARE(window.windowTitle(), QStringLiteral("Orvel PDF工具"));
         QCOMPARE(window.size(), QSize(780, 580));
         QCOMPARE(window.minimumSize(), QSize(780, 580));
@@ -68,7 +68,7 @@ private slots:
         };
         MainWindow window{AppSettings{}};
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, kEventBoundMs));
         QList<QWidget*> created;
         for (QObject* child : window.children()) {
             if (auto* widget = qobject_cast<QWidget*>(child); widget && widget->objectName().startsWith("control")) {
@@ -107,7 +107,7 @@ private slots:
         merging.mergePdf = true;  // the edit takes the focus only when merging
         MainWindow window{merging};
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, kEventBoundMs));
         QApplication::setActiveWindow(&window);
         Control(window, 1002)->setFocus(Qt::TabFocusReason);
         const QList<int> order = {1003, 1004, 1005, 1006, 1007, 1008, 1009, 1001, 1010, 1012, 1013, 1016, 1002};
@@ -127,7 +127,7 @@ private slots:
         settings.files = {u"/data/短.pdf", u"/data/b.pdf"};
         MainWindow window{settings};
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, kEventBoundMs));
         auto* list = Control<QListWidget>(window, 1001);
         QCOMPARE(list->selectionMode(), QAbstractItemView::ExtendedSelection);
         QCOMPARE(Rows(list), QStringList({QStringLiteral("/data/短.pdf"), QStringLiteral("/data/b.pdf")}));
@@ -138,7 +138,7 @@ private slots:
         longer.files = {u"/data/短.pdf", longest.toStdU16String(), u"/data/b.pdf"};
         MainWindow wide{longer};
         wide.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&wide));
+        QVERIFY(QTest::qWaitForWindowExposed(&wide, kEventBoundMs));
         auto* wideList = Control<QListWidget>(wide, 1001);
         const int textWidth = wideList->fontMetrics().horizontalAdvance(longest);
         QTRY_VERIFY(wideList->horizontalScrollBar()->maximum() > 0);
@@ -151,7 +151,7 @@ private slots:
     void mergeNameFollowsTheMergeOption() {
         MainWindow window{AppSettings{}};
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, kEventBoundMs));
         auto* name = Control<QLineEdit>(window, 1012);
         QVERIFY(!name->isEnabled());
         QTest::mouseClick(Control<QCheckBox>(window, 1010), Qt::LeftButton);
@@ -169,7 +169,7 @@ private slots:
         MainWindow window{AppSettings{}};
         window.move(40, 30);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, kEventBoundMs));
         const QPoint where = window.pos();
         auto* check = Control<QCheckBox>(window, 1016);
         QTest::mouseClick(check, Qt::LeftButton);

@@ -29,16 +29,14 @@ private slots:
                            QStringLiteral("其它.docx")});
         MainWindow window{AppSettings{}};
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, kEventBoundMs));
         ModalWatcher watcher;
         QString title;
         QStringList filters;
         watcher.onFileDialog = [&](QFileDialog* dialog) {
             title = dialog->windowTitle();
             filters = dialog->nameFilters();
-            dialog->setDirectory(folder);
-            dialog->selectFile(QStringLiteral("\"b.jpg\" \"A.png\" \"c.PDF\""));
-            QMetaObject::invokeMethod(dialog, "accept");
+            ChooseInFileDialog(dialog, folder, {QStringLiteral("b.jpg"), QStringLiteral("A.png"), QStringLiteral("c.PDF")});
         };
         Click(window, 1002);
         QCOMPARE(title, QStringLiteral("选择要转换的文件"));
@@ -77,14 +75,13 @@ private slots:
 
         MainWindow window{AppSettings{}};
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, kEventBoundMs));
         ModalWatcher watcher;
         QString title;
         QString chosen = folder;
         watcher.onFileDialog = [&](QFileDialog* dialog) {
             title = dialog->windowTitle();
-            dialog->setDirectory(chosen);
-            QMetaObject::invokeMethod(dialog, "accept");
+            ChooseInFileDialog(dialog, chosen);
         };
         Click(window, 1003);
         QCOMPARE(title, QStringLiteral("选择文件夹（只取其中可转换的文件）"));
@@ -124,7 +121,7 @@ private slots:
         for (QChar letter : QStringLiteral("ABCDE")) paths << QStringLiteral("/data/%1.pdf").arg(letter);
         MainWindow window{WithFiles(paths)};
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, kEventBoundMs));
         auto* list = Control<QListWidget>(window, 1001);
         SelectRows(list, selected);
         QCOMPARE(SelectedRows(list), selected);
@@ -140,7 +137,7 @@ private slots:
     void removeAndClearLeaveTheStatusAlone() {
         MainWindow window{WithFiles({"/d/1.pdf", "/d/2.pdf", "/d/3.pdf", "/d/4.pdf"})};
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, kEventBoundMs));
         auto* list = Control<QListWidget>(window, 1001);
         const QString status = Status(window);
         SelectRows(list, {0, 2});
@@ -162,7 +159,7 @@ private slots:
         const QStringList files = MakeFiles(folder, {"1.pdf", "2.pdf", "3.pdf", "4.pdf"});
         MainWindow window{AppSettings{}};
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, kEventBoundMs));
         auto* list = Control<QListWidget>(window, 1001);
         const auto drag = FileDrag(files);
         SendDrop(list->viewport(), drag.get());
@@ -184,7 +181,7 @@ private slots:
         for (int i = 0; i < 200; ++i) paths << QStringLiteral("/data/%1.pdf").arg(i, 3, 10, QChar(u'0'));
         MainWindow window{WithFiles(paths)};
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, kEventBoundMs));
         auto* list = Control<QListWidget>(window, 1001);
         auto visible = [list](int row) { return list->viewport()->rect().contains(list->visualItemRect(list->item(row))); };
         SelectRows(list, {3});
@@ -213,7 +210,7 @@ private slots:
     void convertWithEmptyListWarns() {
         MainWindow window{AppSettings{}};
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, kEventBoundMs));
         ModalWatcher watcher;
         Click(window, 1013);
         QCOMPARE(watcher.Seen().size(), std::size_t(1));

@@ -107,7 +107,7 @@ private slots:
         GrabAtProgress grab(*window, 4);
         ModalWatcher watcher;  // the job's own summary (its files are made up)
         QTest::mouseClick(Control<QPushButton>(*window, 1013), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!window->Busy(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!window->Busy(), kEventBoundMs);
         QVERIFY(!grab.image.isNull());
         Save(grab.image, QStringLiteral("window-progress.png"));
     }
@@ -124,21 +124,15 @@ private slots:
         outcome.outputFolder = (folder + u'/').toStdU16String();
         const std::u16string text = u"合并完成\n已生成：\n/data/资料/季度汇报_合并.pdf\n\n共 14 页 / 6 个书签（并入 6 个文件）";
         QImage image;
-        QTimer::singleShot(0, window.get(), [&] {
-            QCoreApplication::postEvent(window.get(), new JobDoneEvent(text, outcome));
-        });
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box || !box->isVisible() || !image.isNull()) return;
+        ModalWatcher watcher;
+        watcher.onMessageBox = [&](QMessageBox* box) {
             // Centred on the window, as a window manager places it.
             box->move(window->geometry().center() - box->rect().center());
             QCoreApplication::processEvents();
             image = GrabAround(*window);
-            box->button(QMessageBox::Ok)->click();
-        });
-        poll.start(20);
-        QTRY_VERIFY_WITH_TIMEOUT(!image.isNull(), 10000);
+        };
+        QCoreApplication::postEvent(window.get(), new JobDoneEvent(text, outcome));
+        QTRY_VERIFY_WITH_TIMEOUT(!image.isNull(), kEventBoundMs);
         Save(image, QStringLiteral("window-summary.png"));
     }
 };

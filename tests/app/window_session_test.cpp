@@ -47,7 +47,7 @@ private slots:
             MainWindow window{AppSettings{}};
             window.move(30, 20);
             window.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            QVERIFY(QTest::qWaitForWindowExposed(&window, kEventBoundMs));
             DropOnList(window, {folder});
             QCOMPARE(window.List().Size(), std::size_t(600));
             Control<QCheckBox>(window, 1010)->click();
@@ -81,14 +81,14 @@ private slots:
             settings.files = ToPaths(paths);
             MainWindow window{settings};
             window.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            QVERIFY(QTest::qWaitForWindowExposed(&window, kEventBoundMs));
             QVERIFY(window.close());
         }
         QCOMPARE(QSettings(Ini(), QSettings::IniFormat).value("Files/Count").toString(), QStringLiteral("10"));
         {
             MainWindow window{LoadSettings()};
             window.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            QVERIFY(QTest::qWaitForWindowExposed(&window, kEventBoundMs));
             auto* list = Control<QListWidget>(window, 1001);
             for (int row = 3; row < 10; ++row) list->item(row)->setSelected(true);
             Click(window, 1004);
@@ -120,7 +120,7 @@ private slots:
         settings.files = {input.toStdU16String()};
         MainWindow window{settings};
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, kEventBoundMs));
         ModalWatcher watcher;
         watcher.answers = {QStringLiteral("否")};
         Click(window, 1013);
@@ -131,7 +131,7 @@ private slots:
         QVERIFY(!window.close());
         QVERIFY(window.isVisible());
         QVERIFY(!QFile::exists(Ini()));
-        QTRY_VERIFY_WITH_TIMEOUT(!window.Busy(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!window.Busy(), kEventBoundMs);
         QCOMPARE(Control<QPushButton>(window, 1013)->text(), QStringLiteral("一键转换为PDF"));
         for (int id : {1001, 1002, 1003, 1004, 1005, 1006, 1007, 1008, 1009, 1013}) QVERIFY(Control(window, id)->isEnabled());
         QCOMPARE(Status(window), QStringLiteral("就绪"));
@@ -166,11 +166,11 @@ private slots:
         settings.mergeName = u"测试合并";
         MainWindow window{settings};
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, kEventBoundMs));
         ModalWatcher watcher;
         Click(window, 1013);
         QCOMPARE(Status(window), QStringLiteral("正在处理，请稍候..."));
-        QTRY_VERIFY_WITH_TIMEOUT(!window.Busy(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!window.Busy(), kEventBoundMs);
         QCOMPARE(watcher.Seen().size(), std::size_t(1));
         const SeenBox& summary = watcher.Seen()[0];
         const QString output = folder + "/测试合并_合并.pdf";
@@ -196,11 +196,11 @@ private slots:
         settings.mergePdf = true;
         MainWindow window{settings};
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, kEventBoundMs));
         QFile::remove(inputs[0]);
         ModalWatcher watcher;
         Click(window, 1013);
-        QTRY_VERIFY_WITH_TIMEOUT(!window.Busy(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!window.Busy(), kEventBoundMs);
         QCOMPARE(watcher.Seen().size(), std::size_t(1));
         QCOMPARE(watcher.Seen()[0].title, QStringLiteral("合并完成"));
         QVERIFY(watcher.Seen()[0].text.contains(QStringLiteral("有 1 个文件无法解析，已跳过")));
@@ -213,7 +213,7 @@ private slots:
     void summaryWithoutLineFeed() {
         MainWindow window{AppSettings{}};
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, kEventBoundMs));
         ModalWatcher watcher;
         QCoreApplication::postEvent(&window, new TextEvent(WM_APP_PROGRESS, u"正在转换 (1/2)：<b>a</b>.jpg"));
         QCoreApplication::processEvents();

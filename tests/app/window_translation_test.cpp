@@ -55,7 +55,7 @@ private slots:
     void messageBoxButtonSaysOk() {
         MainWindow window{AppSettings{}};
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, kEventBoundMs));
         ModalWatcher watcher;
         QTest::mouseClick(Control<QPushButton>(window, 1013), Qt::LeftButton);
         QCOMPARE(watcher.Seen().size(), std::size_t(1));
@@ -67,7 +67,7 @@ private slots:
         QApplication::setAttribute(Qt::AA_DontUseNativeDialogs, true);
         MainWindow window{AppSettings{}};
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, kEventBoundMs));
         ModalWatcher watcher;
         QStringList buttons;
         QStringList labels;

@@ -19,3 +19,12 @@ quillet_add_gtest(office_job_test
   LABELS office)
 target_include_directories(office_job_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/office)
 add_dependencies(office_job_test quillet-cli quillet-office)
+
+# Preloaded into the office helper by the tests: a document that never
+# finishes, so a hang is a real hang whatever the machine's speed.
+add_library(quillet_test_hang_on_open MODULE office/hang_on_open.c)
+target_link_libraries(quillet_test_hang_on_open PRIVATE ${CMAKE_DL_LIBS})
+foreach(test office_conversion_test office_job_test)
+  target_compile_definitions(${test} PRIVATE QUILLET_HANG_ON_OPEN="$<TARGET_FILE:quillet_test_hang_on_open>")
+  add_dependencies(${test} quillet_test_hang_on_open)
+endforeach()

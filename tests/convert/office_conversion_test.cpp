@@ -295,16 +295,23 @@ TEST_F(OfficeConversion, ARelativeTemporaryFolderWorks) {
     EXPECT_NE(PdfText(dir / "job/a.pdf").find("Hello Quillet"), std::string::npos);
 }
 
-// A long text takes LibreOffice seconds to lay out.
-std::string LongText() {
-    std::string text;
-    for (int line = 0; text.size() < 1500000; ++line)
-        text += "Line " + std::to_string(line) + " of a long text to lay out, 长文本\n";
-    return text;
-}
+// Makes the office helpers started from now on hang for good on "long.txt",
+// as a helper stuck on a document does; Begun() once the hang has started.
+class HangOnLongText {
+public:
+    explicit HangOnLongText(const TempDir& dir) : mark_(dir / "hanging") {}
+    bool Begun() const { return WaitForFile(mark_); }
+
+private:
+    std::string mark_;
+    ScopedEnv preload_{"LD_PRELOAD", QUILLET_HANG_ON_OPEN};
+    ScopedEnv marker_{"QUILLET_TEST_HANG_ON", "long.txt"};
+    ScopedEnv mark_env_{"QUILLET_TEST_HANG_MARK", mark_};
+};
 
 TEST_F(OfficeConversion, ARequestOverTheTimeLimitKillsTheHelperAndSaysSo) {
-    std::string big = Input("long.txt", LongText());
+    HangOnLongText hang(dir);
+    std::string big = Input("long.txt", "never finishes\n");
     std::string small = Input("small.docx", ReadBytes(Fixture("hello.docx")));
     std::string job = dir / "job/";
     LibreOfficeConverter converter(dir / "job");
@@ -313,8 +320,9 @@ TEST_F(OfficeConversion, ARequestOverTheTimeLimitKillsTheHelperAndSaysSo) {
     pid_t first = converter.HelperProcess();
     ASSERT_GT(first, 0);
     {
-        ScopedEnv limit("QUILLET_OFFICE_TIMEOUT", "1");
+        ScopedEnv limit("QUILLET_OFFICE_TIMEOUT", "2");
         ConvertResult result = converter.Convert(Word, FromUtf8(big), FromUtf8(job + "2.pdf"));
+        EXPECT_TRUE(hang.Begun());
         EXPECT_FALSE(result.ok);
         EXPECT_EQ(result.errorText, u"Word 导出PDF失败（超时）");
     }
@@ -330,7 +338,8 @@ TEST_F(OfficeConversion, ARequestOverTheTimeLimitKillsTheHelperAndSaysSo) {
 }
 
 TEST_F(OfficeConversion, ACancelRequestEndsAConversionInFlightAndLeavesNoProcess) {
-    std::string big = Input("long.txt", LongText());
+    HangOnLongText hang(dir);
+    std::string big = Input("long.txt", "never finishes\n");
     std::string small = Input("small.docx", ReadBytes(Fixture("hello.docx")));
     std::string job = dir / "job/";
     LibreOfficeConverter converter(dir / "job");
@@ -339,7 +348,7 @@ TEST_F(OfficeConversion, ACancelRequestEndsAConversionInFlightAndLeavesNoProcess
 
     CancelToken cancel;
     std::thread canceller([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_TRUE(hang.Begun());
         cancel.Cancel();
     });
     ConvertResult result = converter.Convert(Word, FromUtf8(big), FromUtf8(job + "2.pdf"), cancel);

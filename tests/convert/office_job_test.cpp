@@ -5,6 +5,8 @@
 
 #include <dirent.h>
 
+#include <filesystem>
+
 #include "office_test_support.h"
 
 namespace quillet::test {
@@ -63,8 +65,8 @@ TEST(OfficeJob, MixedListMergesWithOneBookmarkPerInputAndLeavesNothingBehind) {
     std::string output = dir / "merged.pdf";
     std::string status = Shell("TMPDIR='" + tmp + "' '" + cli + "' --merge --output '" + output + "' '" +
                              in + "photo.jpg' '" + in + "letter.docx' '" + in + "deck.pptx' '" + in +
-                             "notes.txt' '" + in + "scan.pdf' >/dev/null 2>&1; echo $?");
-    EXPECT_EQ(status, "0\n");
+                             "notes.txt' '" + in + "scan.pdf' >'" + dir.Path() + "said' 2>&1; echo $?");
+    EXPECT_EQ(status, "0\n") << ReadBytes(dir / "said");
 
     EXPECT_NE(Shell("qpdf --check '" + output + "'").find("No syntax or stream encoding errors"),
               std::string::npos);
@@ -104,6 +106,13 @@ std::string LongText(int count) {
     return text;
 }
 
+// The environment that makes the office helper hang for good on the input
+// whose path contains `marker`, creating `mark` when the hang begins.
+std::string HangEnvironment(const std::string& marker, const std::string& mark) {
+    return "LD_PRELOAD='" QUILLET_HANG_ON_OPEN "' QUILLET_TEST_HANG_ON='" + marker +
+           "' QUILLET_TEST_HANG_MARK='" + mark + "' ";
+}
+
 TEST(OfficeJob, EightDocumentsOnFourHelpersReportInListOrderPastASlowAndAHangingOne) {
     TempDir dir;
     std::string tmp = dir / "tmp";
@@ -112,18 +121,20 @@ TEST(OfficeJob, EightDocumentsOnFourHelpersReportInListOrderPastASlowAndAHanging
     ::mkdir(in.c_str(), 0700);
     Gunzip(Fixture("deck.ppt.gz"), in + "6-deck.ppt");
     WriteBytes(in + "1-letter.docx", ReadBytes(Fixture("hello.docx")));
-    WriteBytes(in + "2-slow.txt", LongText(8000));       // a second or two of layout
+    WriteBytes(in + "2-slow.txt", LongText(3000));       // the longest layout of the others
     WriteBytes(in + "3-deck.pptx", ReadBytes(Fixture("deck.pptx")));
-    WriteBytes(in + "4-hangs.txt", LongText(100000));    // far past the time limit
+    WriteBytes(in + "4-hangs.txt", "never finishes\n");  // its helper blocks on it for good
     WriteBytes(in + "5-notes.rtf", ReadBytes(Fixture("hello.rtf")));
     WriteBytes(in + "7-old.doc", ReadBytes(Fixture("hello.doc")));
     WriteBytes(in + "8-commented.docx", ReadBytes(Fixture("commented.docx")));
     std::vector<std::string> names = {"1-letter.docx", "2-slow.txt", "3-deck.pptx", "4-hangs.txt",
                                       "5-notes.rtf",   "6-deck.ppt", "7-old.doc",   "8-commented.docx"};
 
+    // The time limit only has to end the hang; it is far past what any of
+    // the other documents takes on a busy machine.
     std::string cli = std::string(QUILLET_BINARY_DIR) + "/src/cli/quillet-cli";
-    std::string command = "cd '" + in + "' && TMPDIR='" + tmp +
-                          "' QUILLET_OFFICE_JOBS=4 QUILLET_OFFICE_TIMEOUT=8 '" + cli + "'";
+    std::string command = "cd '" + in + "' && TMPDIR='" + tmp + "' " + HangEnvironment("4-hangs", dir / "hanging") +
+                          "QUILLET_OFFICE_JOBS=4 QUILLET_OFFICE_TIMEOUT=45 '" + cli + "'";
     for (const std::string& name : names) command += " '" + name + "'";
     std::string out = Shell(command + " 2>'" + dir.Path() + "progress'; echo $?");
     std::string expectedProgress;
@@ -131,6 +142,7 @@ TEST(OfficeJob, EightDocumentsOnFourHelpersReportInListOrderPastASlowAndAHanging
         expectedProgress += "正在转换 (" + std::to_string(i + 1) + "/8)：" + names[i] + "\n";
     EXPECT_EQ(ReadBytes(dir / "progress"), expectedProgress);
     EXPECT_EQ(out, "部分转换失败\n成功：7 个\n失败：1 个\n\n失败文件：\n4-hangs.txt  (Word 导出PDF失败（超时）)\n1\n");
+    EXPECT_TRUE(std::filesystem::exists(dir / "hanging")) << "the helper never reached the hanging document";
     for (const std::string& name : names) {
         if (name == "4-hangs.txt") continue;
         std::string pdf = in + name.substr(0, name.rfind('.')) + ".pdf";
@@ -146,18 +158,18 @@ TEST(OfficeJob, ATerminatedJobEndsItsOfficeRequestAndLeavesNoHelper) {
     std::string in = dir / "in/";
     ::mkdir(tmp.c_str(), 0700);
     ::mkdir(in.c_str(), 0700);
-    // Seconds of layout for LibreOffice: the signal arrives while it works.
-    std::string text;
-    for (int line = 0; text.size() < 3000000; ++line)
-        text += "Line " + std::to_string(line) + " of a long text to lay out, 长文本\n";
-    WriteBytes(in + "long.txt", text);
+    // The long text's helper hangs on it, so the signal surely finds its
+    // request in progress; the signal is sent once the hang has begun and
+    // the letter is done.
+    WriteBytes(in + "long.txt", LongText(100));
     WriteBytes(in + "letter.docx", ReadBytes(Fixture("hello.docx")));
 
     std::string cli = std::string(QUILLET_BINARY_DIR) + "/src/cli/quillet-cli";
-    std::string status = Shell("TMPDIR='" + tmp + "' '" + cli + "' '" + in + "letter.docx' '" + in +
-                               "long.txt' >/dev/null 2>&1 & pid=$!; "
-                               "for i in $(seq 600); do [ -e '" + in + "letter.pdf' ] && break; sleep 0.1; done; "
-                               "sleep 0.5; kill -TERM $pid; wait $pid; echo $?");
+    std::string mark = dir / "hanging";
+    std::string status = Shell("TMPDIR='" + tmp + "' " + HangEnvironment("long.txt", mark) + "'" + cli + "' '" + in +
+                               "letter.docx' '" + in + "long.txt' >/dev/null 2>&1 & pid=$!; "
+                               "for i in $(seq 3000); do [ -e '" + mark + "' ] && [ -e '" + in + "letter.pdf' ] && break; sleep 0.1; done; "
+                               "kill -TERM $pid; wait $pid; echo $?");
     EXPECT_EQ(status, "143\n");
     EXPECT_TRUE(FolderEntries(tmp).empty());
     EXPECT_TRUE(ProcessesMentioning(tmp).empty());

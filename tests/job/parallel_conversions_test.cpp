@@ -8,7 +8,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <map>
+#include <mutex>
 #include <thread>
 
 #include "job/job_fixtures.h"
@@ -21,7 +23,10 @@ using namespace std::chrono_literals;
 // What the scripted converter does with a file, by its name.
 struct Script {
     std::chrono::milliseconds takes{100};
-    bool hangs = false;  // until cancelled, or until the "time limit" of 2 s
+    // Until cancelled, or until every other document has finished (then it
+    // "runs into its time limit"): a hang that holds up more than its own
+    // lane never ends before the bound, and the test sees the wrong order.
+    bool hangs = false;
     bool fails = false;
 };
 
@@ -29,7 +34,9 @@ struct Shared {
     std::map<std::string, Script> scripts;
     std::atomic<int> running{0}, mostRunning{0}, converters{0};
     std::mutex mutex;
+    std::condition_variable finished;
     std::vector<std::string> finishedOrder;
+    std::size_t documents = 0;
 };
 
 class ScriptedConverter : public OfficeConverter {
@@ -43,14 +50,24 @@ public:
         int now = ++shared_.running;
         for (int seen = shared_.mostRunning; now > seen && !shared_.mostRunning.compare_exchange_weak(seen, now);) {
         }
-        auto until = std::chrono::steady_clock::now() + (script.hangs ? 2000ms : script.takes);
-        while (std::chrono::steady_clock::now() < until && !cancel.IsCancelled())
-            std::this_thread::sleep_for(5ms);
+        if (script.hangs) {
+            // The bound only keeps a wrong implementation from hanging the test.
+            auto until = std::chrono::steady_clock::now() + 120s;
+            std::unique_lock lock(shared_.mutex);
+            while (!cancel.IsCancelled() && shared_.finishedOrder.size() + 1 < shared_.documents &&
+                   std::chrono::steady_clock::now() < until)
+                shared_.finished.wait_for(lock, 5ms);
+        } else {
+            auto until = std::chrono::steady_clock::now() + script.takes;
+            while (std::chrono::steady_clock::now() < until && !cancel.IsCancelled())
+                std::this_thread::sleep_for(5ms);
+        }
         --shared_.running;
         {
             std::lock_guard lock(shared_.mutex);
             shared_.finishedOrder.push_back(name);
         }
+        shared_.finished.notify_all();
         if (cancel.IsCancelled()) return ConvertResult::Failure(u"Word 导出PDF失败（已取消）");
         if (script.hangs) return ConvertResult::Failure(u"Word 导出PDF失败（超时）");
         if (script.fails) return ConvertResult::Failure(u"Word 导出PDF失败");
@@ -86,6 +103,7 @@ TEST_F(ParallelConversionsTest, EightDocumentsOnFourLanesComeBackInListOrderPast
     shared.scripts["5-hangs.docx"].hangs = true;
     shared.scripts["7-fails.doc"].fails = true;
     std::vector<ConversionTask> tasks = Tasks(names);
+    shared.documents = names.size();
 
     std::vector<std::u16string> taken;
     {
@@ -103,7 +121,7 @@ TEST_F(ParallelConversionsTest, EightDocumentsOnFourLanesComeBackInListOrderPast
     EXPECT_EQ(shared.converters, 4);
     EXPECT_EQ(shared.mostRunning, 4);
     // The hanging document held up one lane only: the three after it were
-    // finished by the others long before it gave up.
+    // finished by the others while it hung.
     EXPECT_EQ(shared.finishedOrder.back(), "5-hangs.docx");
 }
 
@@ -126,11 +144,13 @@ TEST_F(ParallelConversionsTest, ACancelRequestEndsTheConversionsInFlightAndStart
         shared.scripts[names.back()].hangs = true;
     }
     std::vector<ConversionTask> tasks = Tasks(names);
+    shared.documents = names.size();
     CancelToken cancel;
     std::vector<std::u16string> texts;
     {
         ParallelConversions conversions(tasks, Factory(), 4, 2, cancel);
-        while (shared.running < 4) std::this_thread::sleep_for(5ms);
+        for (int k = 0; k < 24000 && shared.running < 4; ++k) std::this_thread::sleep_for(5ms);
+        ASSERT_EQ(shared.running, 4);
         cancel.Cancel();
         for (std::size_t i = 0; i < tasks.size(); ++i) texts.push_back(conversions.Wait(i).errorText);
     }

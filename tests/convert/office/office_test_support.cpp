@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 #include "platform/files.h"
 #include "platform/utf.h"
@@ -163,6 +164,15 @@ std::vector<std::string> FolderEntries(const std::string& folder) {
     std::vector<std::string> names;
     for (const FolderEntry& e : ListFolder(FromUtf8(folder))) names.push_back(ToUtf8(e.name));
     return names;
+}
+
+bool WaitForFile(const std::string& path, std::chrono::seconds bound) {
+    const auto until = std::chrono::steady_clock::now() + bound;
+    while (::access(path.c_str(), F_OK) != 0) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
 }
 
 }  // namespace quillet::test

@@ -2,6 +2,7 @@
 // Shared pieces of the tests that run real conversions through LibreOffice.
 #include <sys/types.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -58,5 +59,7 @@ std::vector<pid_t> ChildProcesses();
 bool ProcessGroupAlive(pid_t group);
 // Entries directly inside a folder.
 std::vector<std::string> FolderEntries(const std::string& folder);
+// Waits until `path` exists; false when it has not appeared within `bound`.
+bool WaitForFile(const std::string& path, std::chrono::seconds bound = std::chrono::seconds(120));
 
 }  // namespace quillet::test

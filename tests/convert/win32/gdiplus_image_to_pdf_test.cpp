@@ -135,7 +135,9 @@ TEST_F(GdiplusImageToPdfTest, EveryOtherFormatBecomesFlateDataOfItsPixelsOnWhite
         EXPECT_TRUE(test::QpdfCheckPasses(r.output));
         const std::string data = test::ImageStreamBytes(r.pdf);
         EXPECT_TRUE(CheckPngRows(data, 30, 20, std::string(c.colours) == "/DeviceGray" ? 1 : 3));
-        if (c.tolerance >= 0) EXPECT_LE(Difference(c.shown, RenderPage(r.output, 96)), c.tolerance);
+        if (c.tolerance >= 0) {
+            EXPECT_LE(Difference(c.shown, RenderPage(r.output, 96)), c.tolerance);
+        }
     }
 }
 

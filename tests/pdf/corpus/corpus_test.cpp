@@ -145,7 +145,9 @@ TEST_F(Corpus, EveryFileMergesAloneOrIsSkippedWithAReason) {
                 EXPECT_EQ(status, MergeStatus::Ok) << LogText(result);
                 EXPECT_GE(result.pageCount, qpdfPages) << LogText(result);
             }
-            if (status != MergeStatus::Ok) EXPECT_FALSE(result.log.empty());
+            if (status != MergeStatus::Ok) {
+                EXPECT_FALSE(result.log.empty());
+            }
         } else if (c.expected == "encrypted") {
             const QpdfEncryption qpdf = QpdfOpensEncrypted(folder + c.file);
             if (qpdf.opens && !qpdf.assemblyForbidden) {

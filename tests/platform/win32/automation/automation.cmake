@@ -1,7 +1,7 @@
 # The office applications' automation against a scripted fake server. The
-# tests that register the server for "Word.Application" and
-# "PowerPoint.Application" run in a Wine prefix of their own, which no other
-# test of the Windows build sees.
+# tests register the server for "Word.Application" and
+# "PowerPoint.Application"; each run of a test program under Wine has a
+# registry of its own, so no other test sees the registration.
 add_executable(fake-automation-server ${CMAKE_CURRENT_LIST_DIR}/fake_automation_server.cpp)
 target_link_options(fake-automation-server PRIVATE -municode)
 target_link_libraries(fake-automation-server PRIVATE ole32 oleaut32 uuid)
@@ -20,12 +20,6 @@ add_dependencies(quillet_fake_automation fake-automation-server)
 function(quillet_automation_test name)
   quillet_add_gtest(${name} ${ARGN})
   target_link_libraries(${name} PRIVATE quillet_fake_automation)
-  # One registration at a time.
-  set_tests_properties(${name} PROPERTIES RESOURCE_LOCK fake_automation_server)
-  if(CMAKE_CROSSCOMPILING)
-    set_target_properties(${name} PROPERTIES
-      CROSSCOMPILING_EMULATOR "${CMAKE_SOURCE_DIR}/scripts/wine-run.sh;${CMAKE_BINARY_DIR}/wine-prefix-automation")
-  endif()
 endfunction()
 
 quillet_automation_test(test_office_automation
