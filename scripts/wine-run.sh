@@ -36,16 +36,21 @@ fi
 runs="$template.runs"
 mkdir -p "$runs"
 # Each run holds the lock file named after its copy while it lives; a lock
-# that can be taken belongs to a run that was killed, whose copy goes.
+# that can be taken belongs to a run that was killed, whose copy goes. The
+# look for those and the making of a new lock happen under one lock of the
+# folder, so no run's lock is ever seen before its run holds it.
+exec 8>>"$runs/.runs.lock"
+flock 8
 for lock in "$runs"/*.lock; do
   [ -e "$lock" ] || continue
   ( flock -n 9 || exit 1; WINEPREFIX="${lock%.lock}" wineserver -k 2>/dev/null; rm -rf "${lock%.lock}" "$lock" ) \
-    9<>"$lock" 2>/dev/null || true
+    9<"$lock" 2>/dev/null || true
 done
-
 lock="$(mktemp "$runs/XXXXXXXX.lock")"
-exec 9<>"$lock"
+exec 9<"$lock"
 flock 9
+flock -u 8
+exec 8>&-
 run="${lock%.lock}"
 mkdir "$run"
 cleanup() {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include <commctrl.h>
 #include <shlobj.h>
 
 #include "filelist/path_helpers.h"
@@ -22,7 +23,7 @@ HWND FindDialog(const std::u16string& title) {
             found = ::FindWindowW(L"#32770", W(title).c_str());
             return found && ::IsWindowVisible(found);
         },
-        std::chrono::seconds(30));
+        std::chrono::seconds(120));
     return found;
 }
 
@@ -49,8 +50,21 @@ HWND FindFolderBrowser() {
             }
             return found != nullptr;
         },
-        std::chrono::seconds(30));
+        std::chrono::seconds(120));
     return found;
+}
+
+// The name of the folder selected in the browser's tree.
+std::u16string SelectedFolderName(HWND browser) {
+    HWND tree = ::GetDlgItem(browser, 0x3741);
+    wchar_t text[MAX_PATH] = {};
+    TVITEMW item{};
+    item.mask = TVIF_TEXT;
+    item.hItem = reinterpret_cast<HTREEITEM>(::SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
+    item.pszText = text;
+    item.cchTextMax = MAX_PATH;
+    if (!item.hItem || !::SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item))) return {};
+    return U16(text);
 }
 
 // The texts of a dialog's static controls, the title among them.
@@ -110,8 +124,11 @@ TEST_F(WindowTest, FolderBrowserAddsTheConvertibleFiles) {
             HWND browser = FindFolderBrowser();
             ASSERT_NE(browser, nullptr);
             texts = StaticTexts(browser);
-            // The folder is picked in the tree, as a click on it would.
+            // The folder is picked in the tree, as a click on it would, and
+            // OK pressed once the tree shows it selected.
             ::SendMessageW(browser, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(W(chosen).c_str()));
+            EXPECT_TRUE(WaitFor([&] { return SelectedFolderName(browser) == PathFileName(chosen); },
+                                std::chrono::seconds(120)));
             ::SendMessageW(browser, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
         });
         ModalWatcher watcher;

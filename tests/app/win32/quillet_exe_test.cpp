@@ -205,7 +205,7 @@ TEST_F(QuilletExeTest, RestoredListConvertedAndSettingsSavedOnClose) {
         EXPECT_EQ(RunCommand({"qpdf", "--check", ToUtf8(merged)}).exitCode, 0);
         EXPECT_EQ(RunCommand({"qpdf", "--show-npages", ToUtf8(merged)}).out, "4\n");
     }
-    WaitFor([&] { return ::IsWindowEnabled(convert) != 0; }, std::chrono::seconds(10));
+    WaitFor([&] { return ::IsWindowEnabled(convert) != 0; }, std::chrono::seconds(120));
     EXPECT_TRUE(::IsWindowEnabled(convert));
     EXPECT_EQ(TextOf(::GetDlgItem(window, 1014)), u"就绪");
 

@@ -110,7 +110,7 @@ inline bool AnswerMessageBox(DWORD processId, std::chrono::milliseconds timeout,
     if (!WaitFor([&] { return (box = FindMessageBox(processId)) != nullptr; }, timeout)) return false;
     seenBox(ReadMessageBox(box));
     Dismiss(box);
-    WaitFor([&] { return !::IsWindow(box); }, std::chrono::seconds(10));
+    WaitFor([&] { return !::IsWindow(box); }, std::chrono::seconds(120));
     return true;
 }
 

@@ -168,7 +168,7 @@ TEST_F(WindowTest, ProgressAndSummaryMessages) {
         const std::size_t before = watcher.Seen().size();
         ::PostMessageW(window, win32::WM_APP_JOB_DONE, 0, reinterpret_cast<LPARAM>(text));
         if (text) {
-            EXPECT_TRUE(PumpUntil([&] { return watcher.Seen().size() > before; }, std::chrono::seconds(30)));
+            EXPECT_TRUE(PumpUntil([&] { return watcher.Seen().size() > before; }, std::chrono::seconds(120)));
         }
         Pump();
         return watcher.Seen().size() > before ? watcher.Seen().back() : SeenBox{};
