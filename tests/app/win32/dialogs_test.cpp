@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include <windows.h>
+
 #include <commctrl.h>
 #include <shlobj.h>
 
