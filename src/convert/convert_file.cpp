@@ -10,7 +10,7 @@ ConvertResult ConvertFile(const std::u16string& input, const std::u16string& out
                           const CancelToken& cancel, OfficeConverter* office) {
     switch (FileKindOf(input)) {
         case FileKind::Image:
-            return ImageToPdf(input, output);
+            return ImageToPdf(input, output, cancel);
         case FileKind::Word:
             return OfficeToPdf(OfficeKind::Word, input, output, cancel, office);
         case FileKind::PowerPoint:

@@ -11,7 +11,8 @@ namespace quillet {
 // Converts one input (image, Word or PowerPoint file) into a PDF at `output`,
 // choosing the converter by the input's file kind. PDF and unsupported inputs
 // fail with "不支持的文件类型". A cancel request ends a conversion that waits
-// on another process (the office export) early, as a failure. Word and
+// on another process (the office export) or one of many pages (a multi-page
+// TIFF) early, as a failure. Word and
 // PowerPoint files go through `office` when one is given (see OfficeToPdf).
 ConvertResult ConvertFile(const std::u16string& input, const std::u16string& output,
                           const CancelToken& cancel = NeverCancelled(),

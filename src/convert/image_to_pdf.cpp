@@ -22,6 +22,7 @@ constexpr char16_t kCannotDecode[] = u"无法解码图片";
 constexpr char16_t kConversionFailed[] = u"图片转PDF失败";
 constexpr char16_t kDamagedPage[] = u"第 %d 页已损坏，文档止于第 %d 页";
 constexpr char16_t kTruncatedJpeg[] = u"图片数据不完整，已按现有部分转换";
+constexpr char16_t kCancelled[] = u"已取消";
 
 // A stored resolution is used when it is plausible; zero, negative, absurd
 // and non-finite values count as "none stored".
@@ -89,8 +90,10 @@ JpegPassthrough EmbedJpegFile(const InputFile& file, const std::u16string& outpu
 
 // Decodes the pages one after the other and writes each as it comes, so
 // that only one page is held at a time. A page that cannot be decoded ends
-// the document there, and `damagedPage` names it (1 = the first).
-ConvertResult WriteDecodedPages(std::string& bytes, const std::u16string& output, int& damagedPage) {
+// the document there, and `damagedPage` names it (1 = the first). A cancel
+// request is looked at before each page; it leaves no file.
+ConvertResult WriteDecodedPages(std::string& bytes, const std::u16string& output, int& damagedPage,
+                                const CancelToken& cancel) {
     const ImageMetadata metadata = ReadImageMetadata(bytes);
     const int count = static_cast<int>(metadata.pages.size());
     NewFilePdfSink sink(output);
@@ -98,10 +101,11 @@ ConvertResult WriteDecodedPages(std::string& bytes, const std::u16string& output
     ImagePdfWriter writer(sink, count, count == 1);
     int written = 0;
     for (int k = 0; k < count; ++k) {
+        if (cancel.IsCancelled()) return ConvertResult::Failure(kCancelled);
         FlatImageData flat;
         if (!(count == 1 && ReuseSourcePngData(bytes, flat))) {
             DecodedImage image;
-            if (!DecodeImage(bytes, image, metadata.pages[k].index)) {
+            if (!DecodeImage(bytes, image, metadata.pages[k].index, metadata.pages[k].tiffDirectory)) {
                 damagedPage = k + 1;
                 break;
             }
@@ -121,7 +125,7 @@ ConvertResult WriteDecodedPages(std::string& bytes, const std::u16string& output
     return ConvertResult::Success();
 }
 
-ConvertResult Convert(const std::u16string& input, const std::u16string& output) {
+ConvertResult Convert(const std::u16string& input, const std::u16string& output, const CancelToken& cancel) {
     InputFile file = InputFile::Open(input);
     if (!file.IsOpen() || file.Size() == 0) return ConvertResult::Failure(kCannotDecode);
 
@@ -145,7 +149,7 @@ ConvertResult Convert(const std::u16string& input, const std::u16string& output)
     file.Close();
     const bool cutJpeg = bytes.starts_with("\xFF\xD8") && !JpegReachesEndOfImage(bytes);
     int damagedPage = 0;
-    ConvertResult result = WriteDecodedPages(bytes, output, damagedPage);
+    ConvertResult result = WriteDecodedPages(bytes, output, damagedPage, cancel);
     if (result.ok && damagedPage > 0) result.note = FormatText(kDamagedPage, {damagedPage, damagedPage - 1});
     if (result.ok && cutJpeg) result.note = kTruncatedJpeg;
     return result;
@@ -153,9 +157,9 @@ ConvertResult Convert(const std::u16string& input, const std::u16string& output)
 
 }  // namespace
 
-ConvertResult ImageToPdf(const std::u16string& input, const std::u16string& output) {
+ConvertResult ImageToPdf(const std::u16string& input, const std::u16string& output, const CancelToken& cancel) {
     try {
-        return Convert(input, output);
+        return Convert(input, output, cancel);
     } catch (const std::bad_alloc&) {
         return ConvertResult::Failure(kConversionFailed);
     }

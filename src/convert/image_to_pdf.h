@@ -5,11 +5,14 @@
 #include <string>
 
 #include "convert/convert_result.h"
+#include "platform/cancel_token.h"
 
 namespace quillet {
 
 // On success the note may name a damaged TIFF page that ended the document
-// early, or a JPEG cut short.
-ConvertResult ImageToPdf(const std::u16string& input, const std::u16string& output);
+// early, or a JPEG cut short. A cancel request stops a multi-page file
+// between two pages, with no file left.
+ConvertResult ImageToPdf(const std::u16string& input, const std::u16string& output,
+                         const CancelToken& cancel = NeverCancelled());
 
 }  // namespace quillet

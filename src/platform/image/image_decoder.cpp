@@ -85,15 +85,15 @@ void DecodedImage::WhiteGreyRow(int y, std::uint8_t* grey) const {
     impl_->api->whiteGreyRow(impl_->handle, y, grey);
 }
 
-bool DecodeImage(std::string_view bytes, DecodedImage& image, int index) {
+bool DecodeImage(std::string_view bytes, DecodedImage& image, int index, std::uint64_t tiffDirectory) {
     image.Reset();
     const QuilletQtDecoderApi* api = LoadApi();
     if (!api || bytes.empty() || index < 0) return false;
     auto impl = std::make_unique<DecodedImage::Impl>();
     impl->api = api;
     int grey = 0;
-    if (!api->decode(bytes.data(), bytes.size(), index, kAllocationLimitMiB, &impl->handle, &impl->width,
-                     &impl->height, &grey)) {
+    if (!api->decode(bytes.data(), bytes.size(), index, tiffDirectory, kAllocationLimitMiB, &impl->handle,
+                     &impl->width, &impl->height, &grey)) {
         return false;
     }
     impl->grey = grey != 0;

@@ -43,14 +43,17 @@ public:
 
 private:
     std::unique_ptr<Impl> impl_;
-    friend bool DecodeImage(std::string_view, DecodedImage&, int);
+    friend bool DecodeImage(std::string_view, DecodedImage&, int, std::uint64_t);
 };
 
 // Decodes image `index` of `bytes` (0 the first; for a TIFF the index of the
 // page's directory); the format is recognised from the content, never from a
 // file name. False (and a null image) when the bytes cannot be decoded or
 // hold no such image. `bytes` must stay alive only during the call.
-bool DecodeImage(std::string_view bytes, DecodedImage& image, int index = 0);
+// `tiffDirectory`, a TIFF page's directory offset when known
+// (ImagePageInfo), lets the decoder go to the page at once, so that the
+// pages of a long file cost each the same; on Windows it is not needed.
+bool DecodeImage(std::string_view bytes, DecodedImage& image, int index = 0, std::uint64_t tiffDirectory = 0);
 
 // False when the decoder module cannot be found or loaded.
 bool ImageDecoderAvailable();

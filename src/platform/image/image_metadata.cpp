@@ -8,7 +8,13 @@
 namespace quillet {
 namespace {
 
-bool IsTiff(const ByteView& v) { return v.StartsWith(0, "II*\0") || v.StartsWith(0, std::string_view("MM\0*", 4)); }
+// A classic TIFF or a BigTIFF, in either byte order.
+bool IsTiff(const ByteView& v) {
+    using namespace std::literals;
+    for (std::string_view magic : {"II*\0"sv, "MM\0*"sv, "II+\0"sv, "MM\0+"sv})
+        if (v.StartsWith(0, magic)) return true;
+    return false;
+}
 
 }  // namespace
 
@@ -19,7 +25,8 @@ ImageMetadata ReadImageMetadata(std::string_view bytes) {
         TiffPages tiff = ReadTiffPages(bytes);
         metadata.damagedAfterLastPage = tiff.damagedAfter;
         for (TiffPage& page : tiff.pages) {
-            metadata.pages.push_back({page.directory, page.resolution, page.orientation, std::move(page.iccProfile)});
+            metadata.pages.push_back(
+                {page.directory, page.offset, page.resolution, page.orientation, std::move(page.iccProfile)});
         }
     }
     if (!metadata.pages.empty()) return metadata;

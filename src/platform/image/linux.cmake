@@ -9,7 +9,7 @@ add_library(quillet_quiet_codec_messages OBJECT quiet_codec_messages.cpp)
 set_target_properties(quillet_quiet_codec_messages PROPERTIES POSITION_INDEPENDENT_CODE ON)
 target_link_libraries(quillet_quiet_codec_messages PUBLIC PkgConfig::TIFF ${CMAKE_DL_LIBS})
 
-add_library(quillet_image_qt MODULE qt_decoder_module.cpp white_composite.cpp)
+add_library(quillet_image_qt MODULE qt_decoder_module.cpp tiff_single_page.cpp white_composite.cpp)
 target_include_directories(quillet_image_qt PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/../..)
 target_link_libraries(quillet_image_qt PRIVATE Qt6::Gui quillet_quiet_codec_messages)
 set_target_properties(quillet_image_qt PROPERTIES

@@ -12,11 +12,12 @@ extern "C" {
 struct QuilletQtDecoderApi {
     int abiVersion;
     // Decodes image `index` (0 = the first; a page of a multi-page file) of
-    // `size` bytes; on success stores an image handle, its size and whether
-    // its colours are all grey (1) and returns 1. Images needing more than
-    // `allocationLimitMiB` are refused.
-    int (*decode)(const char* data, std::size_t size, int index, int allocationLimitMiB, void** image, int* width,
-                  int* height, int* grey);
+    // `size` bytes, or the TIFF page whose directory starts at
+    // `tiffDirectory` when that is not 0; on success stores an image handle,
+    // its size and whether its colours are all grey (1) and returns 1. Images
+    // needing more than `allocationLimitMiB` are refused.
+    int (*decode)(const char* data, std::size_t size, int index, std::uint64_t tiffDirectory, int allocationLimitMiB,
+                  void** image, int* width, int* height, int* grey);
     // Row `y` composited onto white as 8-bit RGB (3 * width bytes).
     void (*whiteRgbRow)(const void* image, int y, std::uint8_t* rgb);
     // The same as 8-bit grey (width bytes); only for grey images.
@@ -29,7 +30,7 @@ typedef const QuilletQtDecoderApi* (*QuilletQtDecoderEntry)();
 }
 
 namespace quillet {
-inline constexpr int kQtDecoderAbiVersion = 2;
+inline constexpr int kQtDecoderAbiVersion = 3;
 inline constexpr char kQtDecoderEntryName[] = "quillet_qt_decoder_api";
 inline constexpr char kQtDecoderModuleName[] = "libquillet-image-qt.so";
 }  // namespace quillet

@@ -4,6 +4,7 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QImage>
+#include <QIODevice>
 #include <QImageReader>
 #include <QtGlobal>
 
@@ -14,10 +15,12 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "platform/image/qt_decoder_api.h"
+#include "platform/image/tiff_single_page.h"
 #include "platform/image/white_composite.h"
 
 namespace {
@@ -167,17 +170,43 @@ bool Normalise(Decoded& d) {
 void WhiteRgbRow(const void* handle, int y, std::uint8_t* rgb);
 void GreyWhenEveryPixelIs(Decoded& d);
 
-int DecodeOnQtThread(const char* data, std::size_t size, int index, int allocationLimitMiB, void** handle,
-                     int* width, int* height, int* grey) {
+// A TIFF page read as a file of its own (tiff_single_page.h).
+class SinglePageDevice : public QIODevice {
+public:
+    explicit SinglePageDevice(const TiffSinglePage& page) : page_(page) {}
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return static_cast<qint64>(page_.Size()); }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override {
+        const qint64 at = pos();
+        const qint64 count = std::min(maxSize, size() - at);
+        if (count <= 0) return 0;
+        page_.Read(static_cast<std::uint64_t>(at), static_cast<std::uint64_t>(count), data);
+        return count;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    const TiffSinglePage& page_;
+};
+
+int DecodeOnQtThread(const char* data, std::size_t size, int index, std::uint64_t tiffDirectory,
+                     int allocationLimitMiB, void** handle, int* width, int* height, int* grey) {
     QImageReader::setAllocationLimit(allocationLimitMiB);
     if (size == 0 || size > static_cast<std::size_t>(std::numeric_limits<qsizetype>::max())) return 0;
     try {
         QByteArray bytes = QByteArray::fromRawData(data, static_cast<qsizetype>(size));
         QBuffer buffer(&bytes);
-        if (!buffer.open(QIODevice::ReadOnly)) return 0;
-        QImageReader reader(&buffer);
+        // A TIFF page whose directory is known is read as a file of its own.
+        const TiffSinglePage page(std::string_view(data, size), tiffDirectory);
+        SinglePageDevice single(page);
+        const bool direct = tiffDirectory > 0 && page.Valid();
+        QIODevice& device = direct ? static_cast<QIODevice&>(single) : buffer;
+        if (!device.open(QIODevice::ReadOnly)) return 0;
+        QImageReader reader(&device);
         reader.setAutoTransform(false);  // orientation is applied on the page, not to the pixels
-        if (index > 0 && !reader.jumpToImage(index)) return 0;
+        if (!direct && index > 0 && !reader.jumpToImage(index)) return 0;
         auto decoded = std::make_unique<Decoded>();
         if (!reader.read(&decoded->image) || decoded->image.isNull() || !Normalise(*decoded)) return 0;
         if (!decoded->grey) GreyWhenEveryPixelIs(*decoded);
@@ -191,11 +220,12 @@ int DecodeOnQtThread(const char* data, std::size_t size, int index, int allocati
     }
 }
 
-int Decode(const char* data, std::size_t size, int index, int allocationLimitMiB, void** handle, int* width,
-           int* height, int* grey) {
+int Decode(const char* data, std::size_t size, int index, std::uint64_t tiffDirectory, int allocationLimitMiB,
+           void** handle, int* width, int* height, int* grey) {
     *handle = nullptr;
-    return QtThread::Instance().Run(
-        [&] { return DecodeOnQtThread(data, size, index, allocationLimitMiB, handle, width, height, grey); });
+    return QtThread::Instance().Run([&] {
+        return DecodeOnQtThread(data, size, index, tiffDirectory, allocationLimitMiB, handle, width, height, grey);
+    });
 }
 
 // Reading rows and freeing the image touch only the image's memory, which any

@@ -13,6 +13,7 @@ constexpr std::uint32_t kNotAPage = FILETYPE_REDUCEDIMAGE | FILETYPE_MASK;
 TiffPage ReadPage(TIFF* tif, int directory) {
     TiffPage page;
     page.directory = directory;
+    page.offset = TIFFCurrentDirOffset(tif);
     page.resolution = ReadTiffDirectoryResolution(tif);
     std::uint16_t orientation = 1;
     if (TIFFGetField(tif, TIFFTAG_ORIENTATION, &orientation) == 1 && orientation >= 1 && orientation <= 8) {

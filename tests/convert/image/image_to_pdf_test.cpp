@@ -344,6 +344,21 @@ TEST_F(ImageToPdfTest, FailuresGiveTheirTextAndLeaveNoFile) {
     EXPECT_EQ(missing.error, kCannotDecode);
 }
 
+// The pages of a TIFF are looked at one by one for a cancel request, which
+// leaves no file; the time it takes to take effect is measured in
+// bench/images.
+TEST_F(ImageToPdfTest, ACancelRequestStopsAMultiPageTiffAndLeavesNoFile) {
+    const std::string tiff = test::MakeTiff({PatternImage(4, 3), PatternImage(5, 3), PatternImage(6, 3)}, 0, 0, 2);
+    const std::u16string input = folder.Write(u"pages.tif", tiff);
+    CancelToken cancel;
+    cancel.Cancel();
+    ConvertResult result = ImageToPdf(input, folder.File(u"pages.pdf"), cancel);
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.errorText, u"已取消");
+    EXPECT_EQ(GetEntryType(folder.File(u"pages.pdf")), EntryType::None);
+    EXPECT_TRUE(ImageToPdf(input, folder.File(u"pages.pdf")).ok);
+}
+
 TEST_F(ImageToPdfTest, AnOutputThatCannotBeCreatedFailsOnBothRoutes) {
     const std::u16string jpeg = folder.Write(u"a.jpg", MakeJpeg(Jpeg()));
     const std::u16string png = folder.Write(u"b.png", Png(PatternImage(8, 8)));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "image_fixtures.h"
+#include "platform/image/image_metadata.h"
 
 namespace quillet {
 namespace {
@@ -88,6 +89,37 @@ TEST(ImageDecoderTest, DecodesTiffPagesByIndexAndTheFirstFrameOfOtherFiles) {
     const std::vector<std::uint8_t> first(4 * 4, 0), second(4 * 4, 1);
     ASSERT_TRUE(DecodeImage(test::MakeGif(4, 4, {qRgb(0, 128, 0), qRgb(200, 0, 200)}, {first, second}), gif));
     EXPECT_EQ(Rows(gif).pixel(1, 1), qRgb(0, 128, 0));
+}
+
+// A page asked for by its directory's offset is the same page, in both byte
+// orders and in a BigTIFF; an offset that leads to no directory falls back on
+// the index.
+TEST(ImageDecoderTest, DecodesATiffPageStraightFromItsDirectoryOffset) {
+    const QRgb colours[] = {qRgb(255, 0, 0), qRgb(0, 160, 0), qRgb(0, 0, 255)};
+    std::vector<test::TiffPageOptions> pages(3);
+    for (int k = 0; k < 3; ++k) {
+        pages[k].image = QImage(4 + k, 3, QImage::Format_RGB32);
+        pages[k].image.fill(colours[k]);
+    }
+    for (const char* mode : {"wl", "wb", "w8"}) {
+        SCOPED_TRACE(mode);
+        const std::string tiff = test::MakeTiffPages(pages, mode);
+        const ImageMetadata metadata = ReadImageMetadata(tiff);
+        ASSERT_EQ(metadata.pages.size(), 3u);
+        for (int k = 0; k < 3; ++k) {
+            const ImagePageInfo& page = metadata.pages[k];
+            EXPECT_EQ(page.tiffDirectory, test::TiffDirectoryOffset(tiff, k));
+            DecodedImage image;
+            ASSERT_TRUE(DecodeImage(tiff, image, page.index, page.tiffDirectory));
+            EXPECT_EQ(image.Width(), 4 + k);
+            EXPECT_EQ(Rows(image).pixel(1, 1), colours[k]);
+        }
+        for (std::uint64_t wrong : {std::uint64_t{3}, std::uint64_t{tiff.size() - 2}, std::uint64_t{1} << 40}) {
+            DecodedImage image;
+            ASSERT_TRUE(DecodeImage(tiff, image, 2, wrong)) << wrong;
+            EXPECT_EQ(Rows(image).pixel(1, 1), colours[2]) << wrong;
+        }
+    }
 }
 
 TEST(ImageDecoderTest, CompositesEveryPixelLayoutOntoWhite) {

@@ -236,9 +236,9 @@ std::string TempFileName() {
 
 }  // namespace
 
-std::string MakeTiffPages(const std::vector<TiffPageOptions>& pages) {
+std::string MakeTiffPages(const std::vector<TiffPageOptions>& pages, const char* mode) {
     const std::string path = TempFileName();
-    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    TIFF* tif = TIFFOpen(path.c_str(), mode);
     if (!tif) throw std::runtime_error("TIFFOpen");
     for (const TiffPageOptions& page : pages) {
         const auto w = static_cast<std::uint32_t>(page.image.width());

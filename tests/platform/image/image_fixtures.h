@@ -51,7 +51,8 @@ struct TiffPageOptions {
     std::string iccProfile;
     bool reducedResolution = false;  // marked as a thumbnail of the page before
 };
-std::string MakeTiffPages(const std::vector<TiffPageOptions>& pages);
+// `mode` is libtiff's: "wb" writes big-endian, "w8" a BigTIFF (64-bit offsets).
+std::string MakeTiffPages(const std::vector<TiffPageOptions>& pages, const char* mode = "w");
 // Overwrites the image data of directory `directory` with bytes that do not
 // decompress (the page must be deflate-compressed).
 void DamageTiffPageData(std::string& tiff, int directory);

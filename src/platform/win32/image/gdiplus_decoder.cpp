@@ -89,7 +89,7 @@ void DecodedImage::WhiteGreyRow(int y, std::uint8_t* grey) const {
     for (int x = 0; x < impl_->width; ++x, bgr += 3) grey[x] = bgr[0];
 }
 
-bool DecodeImage(std::string_view bytes, DecodedImage& image, int index) {
+bool DecodeImage(std::string_view bytes, DecodedImage& image, int index, std::uint64_t) {
     image.Reset();
     if (bytes.empty() || index < 0) return false;
     auto impl = std::make_unique<DecodedImage::Impl>();
