@@ -27,6 +27,9 @@ packages=(
   desktop-file-utils
   # the image tests' reference for orientation and colour profiles
   python3-pil
+  # a FUSE folder without unnamed files for the output-file tests (they skip
+  # themselves where FUSE cannot be used)
+  bindfs
   # sanitizer and fuzzing builds
   clang libclang-rt-14-dev
 )

@@ -26,6 +26,7 @@ struct JobState {
     int publishedCount = 0;
     std::u16string lastFolder;                 // the folder of the last result placed
     std::vector<std::u16string> outputFolders;  // every folder a result went to, first use first
+    std::vector<std::u16string> sweptFolders;   // output folders cleared of stale temporary outputs
 
     std::u16string statusWord = u"完成";
     std::u16string message;

@@ -5,6 +5,7 @@
 #include "job/cancel_summary.h"
 #include "job/conversion_worker.h"
 #include "job/free_name.h"
+#include "job/output_folder_sweep.h"
 #include "pdf/merge/merge_pdfs.h"
 #include "pdf/reader/merge_log.h"
 #include "platform/files.h"
@@ -84,6 +85,7 @@ void RunMergeStep(JobState& state, const ConvertJob& job, JobReporter& reporter,
         }
         // Written unnamed in the target folder and named once complete: an
         // explicit path is replaced, any other name is the first free one.
+        SweepOutputFolder(state, PathParent(output));
         OutputFile file(PathParent(output));
         code = MergePdfs(paths, titles, file, result, cancel, options);
         if (code == MergeStatus::Ok) {

@@ -4,6 +4,7 @@
 
 #include "filelist/path_helpers.h"
 #include "job/free_name.h"
+#include "job/output_folder_sweep.h"
 #include "platform/files.h"
 
 namespace quillet {
@@ -11,6 +12,7 @@ namespace quillet {
 void PublishResult(JobState& state, const JobItem& item, const CancelToken& cancel) {
     if (!item.converted) return;  // PDF inputs stay where they are
     std::u16string folder = PathParent(item.source);
+    SweepOutputFolder(state, folder);
     // Never replaces: when every numbered name is taken the move fails.
     PlacedFile placed = MoveToFreeName(item.pdfPath, PathJoin(folder, item.title + u".pdf"), cancel);
     if (placed.cancelled) {

@@ -2,15 +2,66 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 
 #include "platform/file_io.h"
 #include "platform/spill_file.h"
 
 namespace quillet {
+namespace {
+
+constexpr std::time_t kStaleAfterSeconds = 60;
+
+// ".quillet-" + ten of [a-z0-9] + ".tmp", as HiddenTempName makes them.
+bool IsHiddenOutputName(std::string_view name) {
+    constexpr std::string_view prefix = ".quillet-", suffix = ".tmp";
+    if (name.size() != prefix.size() + 10 + suffix.size() || !name.starts_with(prefix) || !name.ends_with(suffix))
+        return false;
+    for (char c : name.substr(prefix.size(), 10))
+        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return false;
+    return true;
+}
+
+// Takes the lock of an open output file without waiting. Where the file
+// system has no locks at all the file goes unlocked, and no clean-up can
+// take its lock either.
+enum class Lock { Held, Busy, Unsupported };
+Lock LockOutput(int fd) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return Lock::Held;
+    return errno == EWOULDBLOCK ? Lock::Busy : Lock::Unsupported;
+}
+
+}  // namespace
+
+void RemoveStaleOutputFiles(std::u16string_view folder) {
+    const std::string dir = folder.empty() ? std::string(".") : NativePath(folder);
+    UniqueFd dirFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dirFd.Get() < 0) return;
+    const std::time_t now = std::time(nullptr);
+    for (const FolderEntry& entry : ListFolder(folder.empty() ? std::u16string_view(u".") : folder)) {
+        const std::string name = NativePath(entry.name);
+        if (entry.type != EntryType::File || !IsHiddenOutputName(name)) continue;
+        UniqueFd fd(::openat(dirFd.Get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat st;
+        if (fd.Get() < 0 || ::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
+            now - st.st_mtime < kStaleAfterSeconds || LockOutput(fd.Get()) != Lock::Held)
+            continue;
+        // Still the file whose lock we hold (the name is looked up again). It
+        // is closed before it goes: FUSE keeps a file removed while open under
+        // a hidden name of its own until it is closed.
+        struct stat named;
+        if (::fstatat(dirFd.Get(), name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || named.st_dev != st.st_dev ||
+            named.st_ino != st.st_ino)
+            continue;
+        fd.Reset();
+        ::unlinkat(dirFd.Get(), name.c_str(), 0);
+    }
+}
 
 PlaceResult RenameNoReplace(std::u16string_view from, std::u16string_view to) {
     std::string src = NativePath(from), dst = NativePath(to);
@@ -57,17 +108,34 @@ bool OutputFile::Open() {
     if (fd_ >= 0) return true;
     std::string folder = folder_.empty() ? std::string(".") : NativePath(folder_);
     fd_ = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
-    if (fd_ >= 0) return true;
+    if (fd_ >= 0) {
+        // The lock covers the hidden name PublishReplacing may link it to.
+        LockOutput(fd_);
+        return true;
+    }
     int error = errno;
     if (error != EOPNOTSUPP && error != EISDIR && error != EINVAL) return Fail(error);
-    // No unnamed files here: a hidden name, never one that exists already.
+    return OpenHidden(folder);
+}
+
+// No unnamed files here: a hidden name, never one that exists already, locked
+// at once. A clean-up of another job may take the lock of a file this young
+// first and remove it; then the name is gone, and another is tried.
+bool OutputFile::OpenHidden(const std::string& folder) {
+    int error = EEXIST;
     for (int attempt = 0; attempt < 20 && fd_ < 0; ++attempt) {
         hiddenPath_ = HiddenTempName(folder, ".tmp");
         fd_ = ::open(hiddenPath_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd_ < 0 && errno != EEXIST) break;
+        if (fd_ < 0) {
+            error = errno;
+            if (error != EEXIST) break;
+            continue;
+        }
+        struct stat st;
+        if (LockOutput(fd_) != Lock::Busy && ::fstat(fd_, &st) == 0 && st.st_nlink > 0) return true;
+        ::close(fd_);
+        fd_ = -1;
     }
-    if (fd_ >= 0) return true;
-    error = errno;
     hiddenPath_.clear();
     return Fail(error);
 }

@@ -2,10 +2,13 @@
 // An output file that gets its name only once it is complete.
 //
 // The file is made in the folder it will be published in, without a name
-// (O_TMPFILE), or under a hidden temporary name where the file system has no
-// unnamed files. Nothing appears under a real name before the last byte is
+// (O_TMPFILE), or under a hidden temporary name (".quillet-XXXXXXXXXX.tmp")
+// where the file system has no unnamed files (FUSE, exFAT and vfat sticks,
+// network shares). Nothing appears under a real name before the last byte is
 // written; an unnamed file that is never published vanishes even when the
-// program is killed. Publishing either takes a free name without replacing
+// program is killed. A hidden one stays then, but the file holds a lock
+// (flock) for as long as it is open, which the system drops however its
+// writer ends: RemoveStaleOutputFiles clears those whose lock can be taken. Publishing either takes a free name without replacing
 // anything (a name that appears meanwhile is reported as taken, so the caller
 // can try the next one), or replaces the file at an explicit path, keeping
 // that file's permissions.
@@ -33,6 +36,14 @@ struct PlaceResult {
 
 // Renames `from` to `to` unless something is at `to` already.
 PlaceResult RenameNoReplace(std::u16string_view from, std::u16string_view to);
+
+// Removes the hidden temporary outputs in `folder` whose writer is gone: ours
+// only (the name an OutputFile gives, a regular file of this user), whose
+// lock can be taken and which have not changed for a minute (a writer on
+// another computer of a network share holds a lock this one may not see, but
+// its file grows). Windows marks such files for deletion when they are made,
+// so nothing is left there to remove.
+void RemoveStaleOutputFiles(std::u16string_view folder);
 
 class OutputFile {
 public:
@@ -72,6 +83,7 @@ public:
 private:
     bool Fail(int error);
     bool LinkUnnamed(const std::string& target);
+    bool OpenHidden(const std::string& folder);
 
     std::u16string folder_;
     int fd_ = -1;

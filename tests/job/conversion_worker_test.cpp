@@ -1,8 +1,11 @@
 #include "job/conversion_worker.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <ctime>
 
 #include "filelist/path_helpers.h"
 #include "job/worker_fixture.h"
@@ -54,6 +57,27 @@ TEST_F(ConversionWorkerTest, ConvertedImagesArePlacedBesideTheirSources) {
     }
     EXPECT_EQ(Names(u"in"), (std::vector<std::string>{"a(2).pdf", "a(3).pdf", "a.bmp", "a.pdf", "a.png",
                                                       "c.pdf"}));
+}
+
+// Hidden temporary outputs that killed jobs left (on file systems without
+// unnamed files) are removed from every folder a job writes into; a young
+// one, which a running job may just have made, stays.
+TEST_F(ConversionWorkerTest, AJobRemovesStaleHiddenOutputsFromTheFoldersItWritesInto) {
+    const auto hidden = [&](const std::u16string& relative, int age) {
+        std::u16string path = Write(relative, "part of an output");
+        const timespec past{std::time(nullptr) - age, 0};
+        const timespec times[2] = {past, past};
+        EXPECT_EQ(::utimensat(AT_FDCWD, NativePath(path).c_str(), times, 0), 0);
+    };
+    std::u16string png = Write(u"in/a.png", test::TinyPng());
+    hidden(u"in/.quillet-0abcdefghi.tmp", 600);
+    hidden(u"in/.quillet-1abcdefghi.tmp", 0);
+    hidden(u"out/.quillet-2abcdefghi.tmp", 600);
+    Run({png});
+    EXPECT_EQ(Names(u"in"), (std::vector<std::string>{".quillet-1abcdefghi.tmp", "a.pdf", "a.png"}));
+    EXPECT_EQ(Names(u"out"), std::vector<std::string>{".quillet-2abcdefghi.tmp"}) << "a folder not written to";
+    Run({png}, true, {}, root + u"out/merged.pdf");
+    EXPECT_EQ(Names(u"out"), std::vector<std::string>{"merged.pdf"});
 }
 
 // A FIFO, a socket or a device among the inputs fails at once with its

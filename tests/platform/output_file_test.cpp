@@ -1,12 +1,21 @@
 #include "platform/output_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <ctime>
+
 #include "platform/file_io.h"
+#include "platform/file_lock.h"
 #include "platform/files.h"
 #include "platform/utf.h"
+#include "run_command.h"
 
 namespace quillet {
 namespace {
@@ -132,6 +141,155 @@ TEST_F(OutputFileTest, MovesAcrossFileSystemsNameOnlyCompleteFiles) {
     EXPECT_FALSE(PathPresent(other + u"a.pdf"));
     EXPECT_EQ(Entries(), 2u);
     RemoveTree(other);
+}
+
+// Sets the time a file last changed `seconds` into the past.
+bool Age(const std::u16string& path, int seconds) {
+    const timespec past{std::time(nullptr) - seconds, 0};
+    const timespec times[2] = {past, past};
+    return ::utimensat(AT_FDCWD, NativePath(path).c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+std::vector<std::string> Sorted(const std::u16string& folder) {
+    std::vector<std::string> names;
+    for (const FolderEntry& e : ListFolder(folder)) names.push_back(ToUtf8(e.name));
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Only an abandoned hidden output of ours goes: the name OutputFile gives, a
+// regular file of this user, unchanged for a minute, whose lock nobody holds.
+TEST_F(OutputFileTest, StaleHiddenOutputsAreRemovedAndNothingElse) {
+    struct Entry {
+        const char* name;
+        int age;     // seconds since it last changed
+        bool locked;  // someone holds its lock
+    };
+    const Entry kept[] = {
+        {".quillet-0123456789.tmp", 5, false},   // young: its writer may only just have made it
+        {".quillet-abcdefghij.tmp", 300, true},  // its writer still holds the lock
+        {".quillet-ABCDEFGHIJ.tmp", 300, false},
+        {".quillet-abcdefghi.tmp", 300, false},
+        {".quillet-abcdefghijk.tmp", 300, false},
+        {".quillet-abcdefghij.pdf", 300, false},
+        {"quillet-abcdefghij.tmp", 300, false},
+        {".quillet-spill-abcdef", 300, false},
+        {"report.pdf", 300, false},
+    };
+    const Entry stale[] = {{".quillet-k3x9q0m2zz.tmp", 300, false}, {".quillet-0000000000.tmp", 61, false}};
+    std::vector<std::unique_ptr<FileLock>> locks;
+    for (const auto& list : {std::vector<Entry>(std::begin(kept), std::end(kept)),
+                             std::vector<Entry>(std::begin(stale), std::end(stale))}) {
+        for (const Entry& e : list) {
+            const std::u16string path = folder + FromUtf8(e.name);
+            ASSERT_TRUE(WriteNewFile(path, "part of an output"));
+            if (e.locked) {
+                locks.push_back(std::make_unique<FileLock>());
+                ASSERT_EQ(locks.back()->Open(path), FileLock::State::Held);
+            }
+            ASSERT_TRUE(Age(path, e.age));
+        }
+    }
+    // Not regular files, or a link to someone's file, under a matching name.
+    ASSERT_TRUE(WriteNewFile(folder + u"target", "someone's file"));
+    ASSERT_TRUE(Age(folder + u"target", 300));
+    ASSERT_EQ(::symlink("target", NativePath(folder + u".quillet-linktofile.tmp").c_str()), 0);
+    ASSERT_TRUE(Age(folder + u".quillet-linktofile.tmp", 300));
+    ASSERT_EQ(::mkdir(NativePath(folder + u".quillet-afolder000.tmp").c_str(), 0700), 0);
+    ASSERT_TRUE(Age(folder + u".quillet-afolder000.tmp", 300));
+    // Another user's file (only root can make one).
+    if (::geteuid() == 0) {
+        ASSERT_TRUE(WriteNewFile(folder + u".quillet-notours0000.tmp", "theirs"));
+        ASSERT_EQ(::chown(NativePath(folder + u".quillet-notours0000.tmp").c_str(), 4321, 4321), 0);
+        ASSERT_TRUE(Age(folder + u".quillet-notours0000.tmp", 300));
+    }
+
+    const std::vector<std::string> before = Sorted(folder);
+    RemoveStaleOutputFiles(folder);
+    std::vector<std::string> expected;
+    for (const std::string& name : before)
+        if (std::none_of(std::begin(stale), std::end(stale), [&](const Entry& e) { return name == e.name; }))
+            expected.push_back(name);
+    EXPECT_EQ(Sorted(folder), expected);
+    EXPECT_EQ(Read(folder + u"target"), "someone's file");
+}
+
+// A folder whose file system has no unnamed files, through bindfs (FUSE).
+class FuseFolder {
+public:
+    explicit FuseFolder(const std::u16string& parent) {
+        if (!test::HaveProgram("bindfs") || ::access("/dev/fuse", R_OK | W_OK) != 0) return;
+        source_ = NativePath(parent) + "source";
+        mount_ = NativePath(parent) + "mount";
+        if (::mkdir(source_.c_str(), 0700) != 0 || ::mkdir(mount_.c_str(), 0700) != 0) return;
+        mounted_ = test::RunCommand({"bindfs", source_, mount_}).exitCode == 0;
+    }
+    ~FuseFolder() {
+        if (mounted_) {
+            const char* tool = test::HaveProgram("fusermount3") ? "fusermount3" : "fusermount";
+            test::RunCommand({tool, "-u", mount_});
+        }
+    }
+    bool Mounted() const { return mounted_; }
+    std::u16string Path() const { return PathFromNative(mount_ + "/"); }
+
+private:
+    std::string source_, mount_;
+    bool mounted_ = false;
+};
+
+// The audit's case: writers killed while they write into a FUSE folder left
+// their hidden files for good. Now each file holds its lock while its writer
+// lives, and once the writer is gone a later clean-up removes it.
+TEST_F(OutputFileTest, AHiddenOutputOnAFuseFolderIsLockedWhileWrittenAndClearedOnceItsWriterDied) {
+    FuseFolder fuse(folder);
+    if (!fuse.Mounted()) GTEST_SKIP() << "no FUSE here (bindfs and /dev/fuse are needed)";
+    const std::u16string mount = fuse.Path();
+    UniqueFd probe(::open(NativePath(mount).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+    if (probe.Get() >= 0) GTEST_SKIP() << "this FUSE folder takes unnamed files";
+
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t writer = ::fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        ::close(ready[0]);
+        OutputFile file(mount);
+        bool ok = file.Open() && file.Write("the first part of a merged file");
+        char c = ok ? 'y' : 'n';
+        if (::write(ready[1], &c, 1) != 1) _exit(1);
+        for (;;) ::pause();  // killed while it writes
+    }
+    ::close(ready[1]);
+    pollfd wait{ready[0], POLLIN, 0};
+    ASSERT_EQ(::poll(&wait, 1, 60000), 1) << "the writer never got its file open";
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    ::close(ready[0]);
+    EXPECT_EQ(c, 'y');
+
+    const std::vector<std::string> hidden = Sorted(mount);
+    ASSERT_EQ(hidden.size(), 1u);
+    EXPECT_TRUE(hidden[0].starts_with(".quillet-") && hidden[0].ends_with(".tmp")) << hidden[0];
+    ASSERT_TRUE(Age(mount + FromUtf8(hidden[0]), 300));
+    RemoveStaleOutputFiles(mount);
+    EXPECT_EQ(Sorted(mount), hidden) << "a file whose writer lives was removed";
+
+    ::kill(writer, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+    EXPECT_EQ(Sorted(mount), hidden) << "a killed writer's hidden file stays until a clean-up";
+    RemoveStaleOutputFiles(mount);
+    EXPECT_TRUE(Sorted(mount).empty());
+
+    // A new output there is hidden too, and published as usual. (FUSE may
+    // show the old name as one of its own ".fuse_hidden" files until the
+    // file is closed.)
+    OutputFile file(mount);
+    ASSERT_TRUE(file.Open() && file.Write("complete"));
+    ASSERT_EQ(file.PublishNoReplace(mount + u"out.pdf").status, PlaceStatus::Done);
+    EXPECT_EQ(Read(mount + u"out.pdf"), "complete");
+    for (const std::string& name : Sorted(mount)) EXPECT_FALSE(name.starts_with(".quillet-")) << name;
 }
 
 }  // namespace

@@ -75,6 +75,10 @@ bool RenameOpenFile(HANDLE file, const std::wstring& target, bool replace) {
 
 }  // namespace
 
+// Outputs are marked for deletion when they are made (see above): a killed
+// job leaves none.
+void RemoveStaleOutputFiles(std::u16string_view) {}
+
 PlaceResult RenameNoReplace(std::u16string_view from, std::u16string_view to) {
     if (from.empty() || to.empty()) return {PlaceStatus::Failed, FileProblem::WriteFailed};
     if (::MoveFileExW(win32::FileApiPath(from).c_str(), win32::FileApiPath(to).c_str(), 0)) return {PlaceStatus::Done};
