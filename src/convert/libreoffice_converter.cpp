@@ -73,8 +73,8 @@ struct WorkFiles {
 
 }  // namespace
 
-LibreOfficeConverter::LibreOfficeConverter(std::string parentFolder)
-    : parentFolder_(std::move(parentFolder)) {}
+LibreOfficeConverter::LibreOfficeConverter(std::string parentFolder, HelperNetwork network)
+    : parentFolder_(std::move(parentFolder)), network_(network) {}
 
 LibreOfficeConverter::~LibreOfficeConverter() = default;
 
@@ -107,7 +107,7 @@ ConvertResult LibreOfficeConverter::Convert(OfficeKind kind, const std::u16strin
     if (!helper_ || !helper_->Alive()) {
         helper_.reset();  // a dead helper's folder goes before the next one starts
         std::string parent = parentFolder_.empty() ? ToUtf8(TempFolderPath()) : parentFolder_;
-        helper_ = OfficeHelper::Start(installation, parent, cancel);
+        helper_ = OfficeHelper::Start(installation, parent, cancel, network_);
         if (!helper_)
             return ConvertResult::Failure(cancel.IsCancelled()
                                               ? OfficeExportFailedText(kind, ExportFailure::Cancelled)

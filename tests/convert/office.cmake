@@ -12,6 +12,14 @@ quillet_add_gtest(office_conversion_test
   LABELS office)
 target_include_directories(office_conversion_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/office)
 
+# No document reaches the network, whatever it asks for.
+quillet_add_gtest(office_network_test
+  SOURCES office_network_test.cpp office/office_test_support.cpp office/local_listener.cpp
+    office/remote_documents.cpp
+  LIBS quillet_convert quillet_platform_office ZLIB::ZLIB
+  LABELS office)
+target_include_directories(office_network_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/office)
+
 # The whole job through quillet-cli, which must be built first.
 quillet_add_gtest(office_job_test
   SOURCES office_job_test.cpp office/office_test_support.cpp

@@ -1,6 +1,7 @@
 #include "platform/office/office_helper.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
@@ -38,6 +39,9 @@ struct Launch {
     std::vector<char*> argv;
     std::vector<char*> envp;
     bool keepStderr = false;
+    bool isolateNetwork = true;
+    std::string uidMap;  // "UID UID 1": this user stays who it is in its own namespace
+    std::string gidMap;
 
     void Seal() {
         for (std::string& s : argStrings) argv.push_back(s.data());
@@ -59,8 +63,31 @@ std::vector<std::string> HelperEnvironment(const std::string& tmpDir) {
     return env;
 }
 
+// Writes `text` to a file of /proc (async-signal-safe calls only).
+bool WriteProcFile(const char* path, const std::string& text) {
+    int fd = ::open(path, O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    ::close(fd);
+    return ok;
+}
+
+// Moves the child into a network namespace of its own, which has nothing but
+// a loopback device that is down: no document can reach any address, not
+// even a local one, nor ask a name server. Unprivileged users get one inside
+// a user namespace of their own, in which they keep their user and group
+// ids. Where the system allows no user namespaces the child stays where it
+// is; LibreOffice's own settings then keep documents off the network.
+void LeaveTheNetwork(const Launch& launch) {
+    if (::unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0) return;
+    WriteProcFile("/proc/self/setgroups", "deny");
+    WriteProcFile("/proc/self/uid_map", launch.uidMap);
+    WriteProcFile("/proc/self/gid_map", launch.gidMap);
+}
+
 [[noreturn]] void RunChild(const Launch& launch, int socket, pid_t parent) {
     ::setpgid(0, 0);
+    if (launch.isolateNetwork) LeaveTheNetwork(launch);
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (::getppid() != parent) _exit(127);
     // Park the socket above the target numbers first, so dup2 below always
@@ -92,7 +119,7 @@ std::string StripSlash(std::string path) {
 
 std::unique_ptr<OfficeHelper> OfficeHelper::Start(const OfficeInstallation& installation,
                                                   const std::string& parentFolder,
-                                                  const CancelToken& cancel) {
+                                                  const CancelToken& cancel, HelperNetwork network) {
     std::string exe = LocateOfficeHelper();
     if (exe.empty() || installation.programDir.empty()) return nullptr;
     std::unique_ptr<OfficeHelper> helper(new OfficeHelper());
@@ -115,10 +142,10 @@ std::unique_ptr<OfficeHelper> OfficeHelper::Start(const OfficeInstallation& inst
     std::string fallbackProfile = helper->folder_ + "/profile-soffice";
     std::string tmp = helper->folder_ + "/tmp";
     helper->workFolder_ = helper->folder_ + "/work";
-    std::string version = OfficeSetupVersion(installation.programDir);
+    const OfficeRegistry registry = ReadOfficeRegistry(installation.programDir);
     if (::mkdir(profile.c_str(), 0700) != 0 || ::mkdir(fallbackProfile.c_str(), 0700) != 0 ||
         ::mkdir(tmp.c_str(), 0700) != 0 || ::mkdir(helper->workFolder_.c_str(), 0700) != 0 ||
-        !WriteOfficeProfile(profile, version) || !WriteOfficeProfile(fallbackProfile, version)) {
+        !WriteOfficeProfile(profile, registry) || !WriteOfficeProfile(fallbackProfile, registry)) {
         RemoveTree(folder);
         return nullptr;
     }
@@ -129,6 +156,9 @@ std::unique_ptr<OfficeHelper> OfficeHelper::Start(const OfficeInstallation& inst
     launch.argStrings = {exe, installation.programDir, FileUrl(profile), FileUrl(fallbackProfile)};
     launch.envStrings = HelperEnvironment(tmp);
     launch.keepStderr = ::getenv("QUILLET_OFFICE_DEBUG") != nullptr;
+    launch.isolateNetwork = network == HelperNetwork::None;
+    launch.uidMap = std::to_string(::geteuid()) + " " + std::to_string(::geteuid()) + " 1";
+    launch.gidMap = std::to_string(::getegid()) + " " + std::to_string(::getegid()) + " 1";
     launch.Seal();
 
     int sockets[2];

@@ -2,7 +2,8 @@
 // One running quillet-office helper process, seen from the program.
 //
 // The helper runs in its own process group with a private folder (its
-// LibreOffice profiles, its TMPDIR and the working copies of documents). Every
+// LibreOffice profiles, its TMPDIR and the working copies of documents), and
+// without network where the system allows that. Every
 // request has a time limit and can be cancelled; when the limit passes, the
 // request is cancelled or the helper dies, the whole group is killed (any
 // LibreOffice it started with it), the folder removed and the helper counts as
@@ -20,6 +21,11 @@
 
 namespace quillet {
 
+// The network a helper sees: none (a namespace of its own, where the system
+// allows one), or the system's, only for tests of the defences that do not
+// rely on the namespace.
+enum class HelperNetwork { None, System };
+
 class OfficeHelper {
 public:
     // Starts a helper whose private folder is made inside `parentFolder`
@@ -27,7 +33,8 @@ public:
     // cancelled, with nothing left.
     static std::unique_ptr<OfficeHelper> Start(const OfficeInstallation& installation,
                                                const std::string& parentFolder,
-                                               const CancelToken& cancel = NeverCancelled());
+                                               const CancelToken& cancel = NeverCancelled(),
+                                               HelperNetwork network = HelperNetwork::None);
     ~OfficeHelper();
     OfficeHelper(const OfficeHelper&) = delete;
     OfficeHelper& operator=(const OfficeHelper&) = delete;

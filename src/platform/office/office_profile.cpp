@@ -17,7 +17,11 @@ struct Setting {
 constexpr Setting kSettings[] = {
     {"/org.openoffice.Office.Common/Security/Scripting", "MacroSecurityLevel", "3"},
     {"/org.openoffice.Office.Common/Security/Scripting", "DisableMacrosExecution", "true"},
+    // Pictures, objects and sections a document links to are not fetched,
+    // links are never updated (and the profile has no content provider for
+    // any address beyond local files: see WriteOfficeProfile).
     {"/org.openoffice.Office.Common/Security/Scripting", "BlockUntrustedRefererLinks", "true"},
+    {"/org.openoffice.Office.Writer/Content/Update", "Link", "0"},
     {"/org.openoffice.Office.Common/Misc", "UseDocumentSystemFileLocking", "false"},
     {"/org.openoffice.Office.Common/Misc", "UseDocumentOOoLockFile", "false"},
     {"/org.openoffice.Office.Common/Misc", "FirstRun", "false"},
@@ -29,12 +33,8 @@ constexpr Setting kSettings[] = {
     {"/org.openoffice.Setup/Office", "ooSetupInstCompleted", "true"},
 };
 
-bool IsVersionText(const std::string& v) {
-    if (v.empty() || v.size() > 32) return false;
-    for (char c : v)
-        if (!((c >= '0' && c <= '9') || c == '.')) return false;
-    return true;
-}
+constexpr const char* kProviders =
+    "/org.openoffice.ucb.Configuration/ContentProviders/Local/SecondaryKeys/Office/ProviderData";
 
 void AppendItem(std::string& xml, const char* path, const char* name, const std::string& value) {
     xml += "<item oor:path=\"";
@@ -46,26 +46,18 @@ void AppendItem(std::string& xml, const char* path, const char* name, const std:
     xml += "</value></prop></item>\n";
 }
 
-}  // namespace
-
-std::string OfficeSetupVersion(const std::string& programDir) {
-    auto slash = programDir.find_last_of('/');
-    if (slash == std::string::npos) return {};
-    std::string bytes;
-    if (ReadWholeFile(FromUtf8(programDir.substr(0, slash) + "/share/registry/main.xcd"), bytes,
-                      64u << 20) != ReadStatus::Ok)
-        return {};
-    constexpr std::string_view prop = "<prop oor:name=\"ooSetupVersion\">";
-    auto at = bytes.find(prop);
-    if (at == std::string::npos) return {};
-    auto open = bytes.find("<value>", at + prop.size());
-    auto close = bytes.find("</value>", open == std::string::npos ? at : open);
-    if (open == std::string::npos || close == std::string::npos || open - at > 200) return {};
-    std::string version = bytes.substr(open + 7, close - open - 7);
-    return IsVersionText(version) ? version : std::string();
+// Removes the set element `name` (an installation's own) under `path`.
+void RemoveNode(std::string& xml, const char* path, const std::string& name) {
+    xml += "<item oor:path=\"";
+    xml += path;
+    xml += "\"><node oor:name=\"";
+    for (char c : name) xml += c == '"' || c == '<' || c == '&' ? '_' : c;
+    xml += "\" oor:op=\"remove\"/></item>\n";
 }
 
-bool WriteOfficeProfile(const std::string& profileDir, const std::string& setupVersion) {
+}  // namespace
+
+bool WriteOfficeProfile(const std::string& profileDir, const OfficeRegistry& registry) {
     std::string user = profileDir + "/user";
     if (::mkdir(user.c_str(), 0700) != 0) return false;
     std::string xml =
@@ -74,8 +66,9 @@ bool WriteOfficeProfile(const std::string& profileDir, const std::string& setupV
         "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" "
         "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n";
     for (const Setting& s : kSettings) AppendItem(xml, s.path, s.name, s.value);
-    if (IsVersionText(setupVersion))
-        AppendItem(xml, "/org.openoffice.Setup/Product", "ooSetupLastVersion", setupVersion);
+    if (!registry.setupVersion.empty())
+        AppendItem(xml, "/org.openoffice.Setup/Product", "ooSetupLastVersion", registry.setupVersion);
+    for (const std::string& provider : registry.remoteProviders) RemoveNode(xml, kProviders, provider);
     xml += "</oor:items>\n";
     return WriteNewFile(FromUtf8(user + "/registrymodifications.xcu"), xml);
 }
