@@ -50,6 +50,8 @@ ConvertResult ResultOf(OfficeKind kind, OfficeHelper::CallResult call, const off
             return ConvertResult::Failure(OfficeExportFailedText(kind, ExportFailure::TimedOut));
         case OfficeHelper::CallResult::Cancelled:
             return ConvertResult::Failure(OfficeExportFailedText(kind, ExportFailure::Cancelled));
+        case OfficeHelper::CallResult::TooLarge:
+            return ConvertResult::Failure(OfficeExportFailedText(kind, ExportFailure::TooLarge));
         case OfficeHelper::CallResult::Failed:
             return ConvertResult::Failure(OfficeExportFailedText(kind));
     }
@@ -73,8 +75,8 @@ struct WorkFiles {
 
 }  // namespace
 
-LibreOfficeConverter::LibreOfficeConverter(std::string parentFolder, HelperNetwork network)
-    : parentFolder_(std::move(parentFolder)), network_(network) {}
+LibreOfficeConverter::LibreOfficeConverter(std::string parentFolder, OfficeHelperOptions options)
+    : parentFolder_(std::move(parentFolder)), options_(options) {}
 
 LibreOfficeConverter::~LibreOfficeConverter() = default;
 
@@ -107,7 +109,7 @@ ConvertResult LibreOfficeConverter::Convert(OfficeKind kind, const std::u16strin
     if (!helper_ || !helper_->Alive()) {
         helper_.reset();  // a dead helper's folder goes before the next one starts
         std::string parent = parentFolder_.empty() ? ToUtf8(TempFolderPath()) : parentFolder_;
-        helper_ = OfficeHelper::Start(installation, parent, cancel, network_);
+        helper_ = OfficeHelper::Start(installation, parent, cancel, options_);
         if (!helper_)
             return ConvertResult::Failure(cancel.IsCancelled()
                                               ? OfficeExportFailedText(kind, ExportFailure::Cancelled)
@@ -138,8 +140,10 @@ ConvertResult LibreOfficeConverter::Convert(OfficeKind kind, const std::u16strin
     return result;
 }
 
-std::unique_ptr<OfficeConverter> MakeOfficeConverter(const std::u16string& jobFolder) {
-    return std::make_unique<LibreOfficeConverter>(ToUtf8(jobFolder));
+std::unique_ptr<OfficeConverter> MakeOfficeConverter(const std::u16string& jobFolder, int sideBySide) {
+    OfficeHelperOptions options;
+    options.sideBySide = sideBySide;
+    return std::make_unique<LibreOfficeConverter>(ToUtf8(jobFolder), options);
 }
 
 // One helper for every two cores and 700 MiB of available memory, at most

@@ -15,10 +15,10 @@ namespace quillet {
 class LibreOfficeConverter : public OfficeConverter {
 public:
     // The helper's private folder is made inside `parentFolder` (a native
-    // path), or in the temporary folder when it is empty. `network` is
-    // System only in tests of the defences that do not need the helper's
-    // network namespace.
-    explicit LibreOfficeConverter(std::string parentFolder = {}, HelperNetwork network = HelperNetwork::None);
+    // path), or in the temporary folder when it is empty. The options say
+    // how many helpers run side by side, and give the system's network only
+    // to tests of the defences that do not need the helper's namespace.
+    explicit LibreOfficeConverter(std::string parentFolder = {}, OfficeHelperOptions options = {});
     ~LibreOfficeConverter() override;
 
     ConvertResult Convert(OfficeKind kind, const std::u16string& input, const std::u16string& output,
@@ -31,7 +31,7 @@ private:
     const OfficeInstallation& Installation();
 
     std::string parentFolder_;
-    HelperNetwork network_;
+    OfficeHelperOptions options_;
     std::optional<OfficeInstallation> installation_;
     std::unique_ptr<OfficeHelper> helper_;
 };

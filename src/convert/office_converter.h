@@ -29,8 +29,9 @@ public:
 
 // Both made by the platform's implementation (LibreOffice on Linux):
 // a converter of its own for one thread of a job, keeping whatever it needs
-// on disk inside `jobFolder` (empty: the temporary folder);
-std::unique_ptr<OfficeConverter> MakeOfficeConverter(const std::u16string& jobFolder);
+// on disk inside `jobFolder` (empty: the temporary folder), one of
+// `sideBySide` converters the job runs at once (which share the memory);
+std::unique_ptr<OfficeConverter> MakeOfficeConverter(const std::u16string& jobFolder, int sideBySide = 1);
 // and how many such converters a job with `documents` office files runs side
 // by side (at least one).
 int OfficeParallelism(int documents);

@@ -18,6 +18,7 @@ std::u16string OfficeExportFailedText(OfficeKind kind, ExportFailure why) {
         case ExportFailure::TimedOut: text += u"（超时）"; break;
         case ExportFailure::PasswordProtected: text += u"（文档有密码保护）"; break;
         case ExportFailure::Cancelled: text += u"（已取消）"; break;
+        case ExportFailure::TooLarge: text += u"（文档过大）"; break;
     }
     return text;
 }

@@ -13,9 +13,10 @@ std::u16string OfficeCannotStartText(OfficeKind kind);
 
 // Why an export failed, when that is known: the reason follows the export
 // failure text in brackets.
-enum class ExportFailure { Plain, TimedOut, PasswordProtected, Cancelled };
+enum class ExportFailure { Plain, TimedOut, PasswordProtected, Cancelled, TooLarge };
 // "Word 导出PDF失败" / "PowerPoint 导出PDF失败", then "（超时）",
-// "（文档有密码保护）" or "（已取消）".
+// "（文档有密码保护）", "（已取消）" or "（文档过大）" (the export needed more
+// memory than it may have).
 std::u16string OfficeExportFailedText(OfficeKind kind, ExportFailure why = ExportFailure::Plain);
 
 }  // namespace quillet

@@ -82,7 +82,7 @@ void ConvertInputs(const ConvertJob& job, const std::u16string& jobFolder, JobSt
     std::vector<ConversionTask> tasks = ConversionTasks(job, jobFolder);
     int officeLanes = OfficeLanesFor(tasks), otherLanes = OtherLanesFor(tasks);
     ParallelConversions conversions(
-        std::move(tasks), [&jobFolder] { return MakeOfficeConverter(jobFolder); }, officeLanes,
+        std::move(tasks), [&jobFolder, officeLanes] { return MakeOfficeConverter(jobFolder, officeLanes); }, officeLanes,
         otherLanes, cancel);
     const int count = static_cast<int>(job.files.size());
     for (int i = 1; i <= count && !state.cancelled; ++i) {

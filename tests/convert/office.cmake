@@ -7,7 +7,7 @@ quillet_add_gtest(office_backend_test
   LABELS office)
 
 quillet_add_gtest(office_conversion_test
-  SOURCES office_conversion_test.cpp office/office_test_support.cpp
+  SOURCES office_conversion_test.cpp office/office_test_support.cpp office/zip_archive.cpp
   LIBS quillet_convert quillet_platform_office ZLIB::ZLIB
   LABELS office)
 target_include_directories(office_conversion_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/office)
@@ -15,7 +15,7 @@ target_include_directories(office_conversion_test PRIVATE ${CMAKE_CURRENT_LIST_D
 # No document reaches the network, whatever it asks for.
 quillet_add_gtest(office_network_test
   SOURCES office_network_test.cpp office/office_test_support.cpp office/local_listener.cpp
-    office/remote_documents.cpp
+    office/remote_documents.cpp office/zip_archive.cpp
   LIBS quillet_convert quillet_platform_office ZLIB::ZLIB
   LABELS office)
 target_include_directories(office_network_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/office)

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/office/content_sniff.h"
+#include "platform/office/helper_memory.h"
 #include "platform/office/helper_protocol.h"
 #include "platform/office/office_helper.h"
 #include "platform/office/office_profile.h"
@@ -147,6 +148,44 @@ TEST(OfficeHelperSettings, FileUrlsEscapeEverythingButPlainPathBytes) {
     EXPECT_EQ(FileUrl("/tmp/a-b_c.~/x.docx"), "file:///tmp/a-b_c.~/x.docx");
     EXPECT_EQ(FileUrl("/t/a b%#?,.txt"), "file:///t/a%20b%25%23%3F%2C.txt");
     EXPECT_EQ(FileUrl("/t/\xe4\xb8\xad\xff"), "file:///t/%E4%B8%AD%FF");
+}
+
+// 2 GiB, or QUILLET_OFFICE_MEMORY_MB, never more than each helper's share of
+// the available memory.
+TEST(OfficeHelperMemory, TheLimitIsTheSettingWithinEachHelpersShareOfTheMemory) {
+    const std::uint64_t available = AvailableMemory();
+    ASSERT_GT(available, 0u);
+    const std::uint64_t MiB = 1 << 20;
+    struct Case {
+        const char* setting;  // nullptr: not set
+        int sideBySide;
+        std::uint64_t wanted;  // before the share of the memory is applied
+    };
+    const Case cases[] = {
+        {nullptr, 1, 2048 * MiB},
+        {nullptr, 4, 2048 * MiB},
+        {"600", 1, 600 * MiB},
+        {"600", 3, 600 * MiB},
+        {"1048576", 1, 1048576 * MiB},  // a terabyte: more than any machine has
+        {"0", 1, 2048 * MiB},
+        {"-5", 1, 2048 * MiB},
+        {"12x", 1, 2048 * MiB},
+        {"", 2, 2048 * MiB},
+    };
+    const char* old = ::getenv("QUILLET_OFFICE_MEMORY_MB");
+    const std::string saved = old ? old : "";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting ? c.setting : "not set");
+        if (c.setting) ::setenv("QUILLET_OFFICE_MEMORY_MB", c.setting, 1);
+        else ::unsetenv("QUILLET_OFFICE_MEMORY_MB");
+        const std::uint64_t share = AvailableMemory() / static_cast<std::uint64_t>(c.sideBySide);
+        const std::uint64_t limit = OfficeHelperMemoryLimit(c.sideBySide);
+        // The available memory moves a little between the two readings.
+        EXPECT_LE(limit, std::min(c.wanted, share + 64 * MiB));
+        EXPECT_GE(limit, std::min(c.wanted, share > 64 * MiB ? share - 64 * MiB : 0));
+    }
+    if (old) ::setenv("QUILLET_OFFICE_MEMORY_MB", saved.c_str(), 1);
+    else ::unsetenv("QUILLET_OFFICE_MEMORY_MB");
 }
 
 }  // namespace

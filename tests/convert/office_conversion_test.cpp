@@ -13,6 +13,7 @@
 #include "convert/libreoffice_converter.h"
 #include "convert/office_export.h"
 #include "office_test_support.h"
+#include "zip_archive.h"
 #include "platform/files.h"
 #include "platform/utf.h"
 #include "platform/worker_session.h"
@@ -358,6 +359,38 @@ TEST_F(OfficeConversion, ACancelRequestEndsAConversionInFlightAndLeavesNoProcess
     EXPECT_TRUE(ChildProcesses().empty());
     EXPECT_FALSE(ProcessGroupAlive(helper));
     EXPECT_EQ(FolderEntries(job), std::vector<std::string>{"1.pdf"});
+}
+
+// The audit's document: a table of 20,000 rows and 50 columns, which grew a
+// helper to 6 GB before its time limit ended it.
+std::string LargeTable() {
+    std::string row = "<w:tr>";
+    for (int column = 0; column < 50; ++column) row += "<w:tc><w:p><w:r><w:t>0</w:t></w:r></w:p></w:tc>";
+    row += "</w:tr>";
+    std::string table = "<w:tbl>";
+    table.reserve(row.size() * 20000 + 64);
+    for (int k = 0; k < 20000; ++k) table += row;
+    return WordDocument(table + "</w:tbl>");
+}
+
+TEST_F(OfficeConversion, AHelperPastItsMemoryLimitIsStoppedAndTheNextDocumentGetsAFreshOne) {
+    ScopedEnv memory("QUILLET_OFFICE_MEMORY_MB", "600");
+    std::string small = Input("small.docx", ReadBytes(Fixture("hello.docx")));
+    std::string table = Input("table.docx", LargeTable());
+    std::string job = dir / "job/";
+    LibreOfficeConverter converter(dir / "job");
+    ASSERT_TRUE(converter.Convert(Word, FromUtf8(small), FromUtf8(job + "1.pdf")).ok);
+    pid_t first = converter.HelperProcess();
+
+    ConvertResult result = converter.Convert(Word, FromUtf8(table), FromUtf8(job + "2.pdf"));
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.errorText, u"Word 导出PDF失败（文档过大）");
+    EXPECT_TRUE(ChildProcesses().empty());
+    EXPECT_FALSE(ProcessGroupAlive(first));
+    EXPECT_EQ(FolderEntries(job), std::vector<std::string>{"1.pdf"});
+
+    ASSERT_TRUE(converter.Convert(Word, FromUtf8(small), FromUtf8(job + "3.pdf")).ok);
+    EXPECT_NE(converter.HelperProcess(), first);
 }
 
 }  // namespace

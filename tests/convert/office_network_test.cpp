@@ -34,7 +34,7 @@ protected:
     // Converts every remote document; none may connect to the listener.
     void ConvertAllWithoutAConnection(HelperNetwork network) {
         LocalListener listener;
-        LibreOfficeConverter converter(dir / "job", network);
+        LibreOfficeConverter converter(dir / "job", OfficeHelperOptions{network});
         int i = 0;
         for (const RemoteDocument& doc : RemoteDocuments(listener.Base())) {
             SCOPED_TRACE(doc.name);

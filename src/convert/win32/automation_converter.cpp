@@ -39,7 +39,7 @@ public:
 
 }  // namespace
 
-std::unique_ptr<OfficeConverter> MakeOfficeConverter(const std::u16string&) {
+std::unique_ptr<OfficeConverter> MakeOfficeConverter(const std::u16string&, int) {
     return std::make_unique<AutomationConverter>();
 }
 

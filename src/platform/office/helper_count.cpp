@@ -7,8 +7,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
+
+#include "platform/office/helper_memory.h"
 
 namespace quillet {
 namespace {
@@ -16,19 +17,6 @@ namespace {
 constexpr int kMaxByDefault = 4;
 constexpr int kMaxOverride = 16;
 constexpr std::uint64_t kBytesPerHelper = 700ull << 20;
-
-// MemAvailable of /proc/meminfo (what can be had without swapping), else the
-// free physical memory.
-std::uint64_t AvailableMemory() {
-    std::ifstream meminfo("/proc/meminfo");
-    std::string key;
-    std::uint64_t kib = 0;
-    std::string unit;
-    while (meminfo >> key >> kib >> unit)
-        if (key == "MemAvailable:") return kib * 1024;
-    long pages = ::sysconf(_SC_AVPHYS_PAGES), size = ::sysconf(_SC_PAGESIZE);
-    return pages > 0 && size > 0 ? static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(size) : 0;
-}
 
 int FromEnvironment() {
     const char* text = ::getenv("QUILLET_OFFICE_JOBS");

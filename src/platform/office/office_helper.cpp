@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +18,7 @@
 
 #include "platform/files.h"
 #include "platform/office/helper_locator.h"
+#include "platform/office/helper_memory.h"
 #include "platform/office/office_profile.h"
 #include "platform/utf.h"
 
@@ -28,6 +30,9 @@ namespace {
 using namespace std::chrono;
 
 constexpr auto kExitGrace = milliseconds(3000);
+// LibreOffice grows by a few hundred megabytes a second at most: looked at
+// this often, a helper passes its limit by little before it is stopped.
+constexpr auto kMemoryCheckInterval = milliseconds(100);
 
 // Everything the child needs, prepared before fork(): after it only
 // async-signal-safe calls are allowed.
@@ -119,7 +124,7 @@ std::string StripSlash(std::string path) {
 
 std::unique_ptr<OfficeHelper> OfficeHelper::Start(const OfficeInstallation& installation,
                                                   const std::string& parentFolder,
-                                                  const CancelToken& cancel, HelperNetwork network) {
+                                                  const CancelToken& cancel, const OfficeHelperOptions& options) {
     std::string exe = LocateOfficeHelper();
     if (exe.empty() || installation.programDir.empty()) return nullptr;
     std::unique_ptr<OfficeHelper> helper(new OfficeHelper());
@@ -156,7 +161,7 @@ std::unique_ptr<OfficeHelper> OfficeHelper::Start(const OfficeInstallation& inst
     launch.argStrings = {exe, installation.programDir, FileUrl(profile), FileUrl(fallbackProfile)};
     launch.envStrings = HelperEnvironment(tmp);
     launch.keepStderr = ::getenv("QUILLET_OFFICE_DEBUG") != nullptr;
-    launch.isolateNetwork = network == HelperNetwork::None;
+    launch.isolateNetwork = options.network == HelperNetwork::None;
     launch.uidMap = std::to_string(::geteuid()) + " " + std::to_string(::geteuid()) + " 1";
     launch.gidMap = std::to_string(::getegid()) + " " + std::to_string(::getegid()) + " 1";
     launch.Seal();
@@ -177,6 +182,7 @@ std::unique_ptr<OfficeHelper> OfficeHelper::Start(const OfficeInstallation& inst
     }
     ::setpgid(pid, pid);  // also here, so a kill of the group cannot race the child
     helper->pid_ = pid;
+    helper->memoryLimit_ = OfficeHelperMemoryLimit(options.sideBySide);
     helper->requestFd_ = sockets[0];
     helper->replyFd_ = sockets[0];
     if (!helper->WaitReady(cancel)) return nullptr;  // the destructor cleans up
@@ -201,15 +207,27 @@ std::string OfficeHelper::NewWorkPath(const std::string& prefix) {
 OfficeHelper::CallResult OfficeHelper::Call(const office::Message& request, office::Message& reply,
                                             const CancelToken& cancel) {
     if (!Alive()) return CallResult::Failed;
-    auto deadline = steady_clock::now() + OfficeRequestTimeLimit();
-    office::ReadResult read = office::ReadResult::Closed;
-    if (office::WriteMessage(requestFd_, request))
-        read = office::ReadMessage(replyFd_, reader_, reply, deadline, cancel);
-    if (read == office::ReadResult::Ok && !reply.empty()) return CallResult::Ok;
-    Kill();
-    if (read == office::ReadResult::TimedOut) return CallResult::TimedOut;
-    if (read == office::ReadResult::Cancelled) return CallResult::Cancelled;
-    return CallResult::Failed;
+    const auto deadline = steady_clock::now() + OfficeRequestTimeLimit();
+    if (!office::WriteMessage(requestFd_, request)) {
+        Kill();
+        return CallResult::Failed;
+    }
+    // The reply is waited for in slices, between which the helper's memory
+    // is looked at.
+    for (;;) {
+        const auto slice = std::min(deadline, steady_clock::now() + kMemoryCheckInterval);
+        const office::ReadResult read = office::ReadMessage(replyFd_, reader_, reply, slice, cancel);
+        if (read == office::ReadResult::Ok && !reply.empty()) return CallResult::Ok;
+        if (read == office::ReadResult::TimedOut && steady_clock::now() < deadline) {
+            if (ResidentMemoryWithChildren(pid_) <= memoryLimit_) continue;
+            Kill();
+            return CallResult::TooLarge;
+        }
+        Kill();
+        if (read == office::ReadResult::TimedOut) return CallResult::TimedOut;
+        if (read == office::ReadResult::Cancelled) return CallResult::Cancelled;
+        return CallResult::Failed;
+    }
 }
 
 void OfficeHelper::Kill() {

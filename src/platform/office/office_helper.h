@@ -7,10 +7,13 @@
 // request has a time limit and can be cancelled; when the limit passes, the
 // request is cancelled or the helper dies, the whole group is killed (any
 // LibreOffice it started with it), the folder removed and the helper counts as
-// dead. Ending the helper (destruction) does the same after asking it to exit.
+// dead. The same happens when its resident memory passes its limit while it
+// works. Ending the helper (destruction) does the same after asking it to
+// exit.
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -26,6 +29,13 @@ namespace quillet {
 // rely on the namespace.
 enum class HelperNetwork { None, System };
 
+struct OfficeHelperOptions {
+    HelperNetwork network = HelperNetwork::None;
+    // How many helpers of the job run side by side: they share the available
+    // memory (see OfficeHelperMemoryLimit).
+    int sideBySide = 1;
+};
+
 class OfficeHelper {
 public:
     // Starts a helper whose private folder is made inside `parentFolder`
@@ -34,7 +44,7 @@ public:
     static std::unique_ptr<OfficeHelper> Start(const OfficeInstallation& installation,
                                                const std::string& parentFolder,
                                                const CancelToken& cancel = NeverCancelled(),
-                                               HelperNetwork network = HelperNetwork::None);
+                                               const OfficeHelperOptions& options = {});
     ~OfficeHelper();
     OfficeHelper(const OfficeHelper&) = delete;
     OfficeHelper& operator=(const OfficeHelper&) = delete;
@@ -46,10 +56,11 @@ public:
     // A fresh name in the work folder: prefix and a running number.
     std::string NewWorkPath(const std::string& prefix);
 
-    enum class CallResult { Ok, TimedOut, Cancelled, Failed };
-    // Sends `request` and waits for its reply within the time limit. Anything
-    // but Ok (a timeout, a cancel request, a broken pipe or a garbled reply)
-    // kills the helper.
+    enum class CallResult { Ok, TimedOut, Cancelled, TooLarge, Failed };
+    // Sends `request` and waits for its reply within the time limit, while
+    // the helper (with what it started) stays within its memory limit.
+    // Anything but Ok (a timeout, a cancel request, too much memory, a broken
+    // pipe or a garbled reply) kills the helper.
     CallResult Call(const office::Message& request, office::Message& reply,
                     const CancelToken& cancel = NeverCancelled());
 
@@ -59,6 +70,7 @@ private:
     void Kill();
 
     pid_t pid_ = -1;
+    std::uint64_t memoryLimit_ = 0;
     int requestFd_ = -1;
     int replyFd_ = -1;
     std::string folder_;

@@ -1,20 +1,9 @@
 #include "remote_documents.h"
 
-#include <zlib.h>
-
-#include <cstdint>
+#include "zip_archive.h"
 
 namespace quillet::test {
 namespace {
-
-void Put16(std::string& out, std::uint32_t v) {
-    out += static_cast<char>(v & 0xFF);
-    out += static_cast<char>((v >> 8) & 0xFF);
-}
-void Put32(std::string& out, std::uint32_t v) {
-    Put16(out, v & 0xFFFF);
-    Put16(out, v >> 16);
-}
 
 std::string WebPage(const std::string& base) {
     return "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>remote</title>\n"
@@ -116,7 +105,7 @@ std::string Docx(const std::string& base) {
         std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships "
                     "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">") +
         Relationship("rIdTemplate", "attachedTemplate", base + "/template.dotx", true) + "</Relationships>";
-    return StoredZip({{"[Content_Types].xml", types},
+    return ZipArchive({{"[Content_Types].xml", types},
                       {"_rels/.rels", rootRels},
                       {"word/document.xml", document},
                       {"word/_rels/document.xml.rels", documentRels},
@@ -174,58 +163,6 @@ std::string FlatPresentation(const std::string& base) {
 }
 
 }  // namespace
-
-std::string StoredZip(const std::vector<std::pair<std::string, std::string>>& parts) {
-    std::string out, directory;
-    for (const auto& [name, data] : parts) {
-        const std::uint32_t offset = static_cast<std::uint32_t>(out.size());
-        const std::uint32_t crc = static_cast<std::uint32_t>(
-            ::crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
-        const auto size = static_cast<std::uint32_t>(data.size());
-        const auto nameSize = static_cast<std::uint32_t>(name.size());
-        Put32(out, 0x04034b50);
-        Put16(out, 20);
-        Put16(out, 0);
-        Put16(out, 0);  // stored
-        Put16(out, 0);
-        Put16(out, 0x21);  // 1980-01-01
-        Put32(out, crc);
-        Put32(out, size);
-        Put32(out, size);
-        Put16(out, nameSize);
-        Put16(out, 0);
-        out += name + data;
-        Put32(directory, 0x02014b50);
-        Put16(directory, 20);
-        Put16(directory, 20);
-        Put16(directory, 0);
-        Put16(directory, 0);
-        Put16(directory, 0);
-        Put16(directory, 0x21);
-        Put32(directory, crc);
-        Put32(directory, size);
-        Put32(directory, size);
-        Put16(directory, nameSize);
-        Put16(directory, 0);
-        Put16(directory, 0);
-        Put16(directory, 0);
-        Put16(directory, 0);
-        Put32(directory, 0);
-        Put32(directory, offset);
-        directory += name;
-    }
-    const auto directoryAt = static_cast<std::uint32_t>(out.size());
-    out += directory;
-    Put32(out, 0x06054b50);
-    Put16(out, 0);
-    Put16(out, 0);
-    Put16(out, static_cast<std::uint32_t>(parts.size()));
-    Put16(out, static_cast<std::uint32_t>(parts.size()));
-    Put32(out, static_cast<std::uint32_t>(directory.size()));
-    Put32(out, directoryAt);
-    Put16(out, 0);
-    return out;
-}
 
 std::vector<RemoteDocument> RemoteDocuments(const std::string& base) {
     const std::string page = WebPage(base), docx = Docx(base), rtf = Rtf(base);

@@ -18,7 +18,4 @@ struct RemoteDocument {
 // refers to paths below it.
 std::vector<RemoteDocument> RemoteDocuments(const std::string& base);
 
-// A zip archive of the given parts, stored without compression.
-std::string StoredZip(const std::vector<std::pair<std::string, std::string>>& parts);
-
 }  // namespace quillet::test
