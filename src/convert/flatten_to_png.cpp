@@ -7,6 +7,9 @@
 namespace quillet {
 namespace {
 
+// Rows are given back in groups, each a few pages of a wide image.
+constexpr int kRowsPerRelease = 64;
+
 bool TakeImageData(PngImageData& png, FlatImageData& out) {
     const int colours = FlateColours(png);
     if (colours == 0 || png.width == 0 || png.height == 0 || png.width > 0x7FFFFFFF || png.height > 0x7FFFFFFF) {
@@ -21,19 +24,22 @@ bool TakeImageData(PngImageData& png, FlatImageData& out) {
 
 }  // namespace
 
-bool FlattenToPngData(const DecodedImage& image, FlatImageData& out) {
+bool FlattenToPngData(DecodedImage& image, FlatImageData& out) {
     out = FlatImageData{};
     if (image.IsNull() || image.Width() <= 0 || image.Height() <= 0) return false;
     std::string file;
     const bool grey = image.IsGrey();
     auto rows = [&image, grey](int y, std::uint8_t* row) {
+        if (y % kRowsPerRelease == 0) image.ReleaseRowsAbove(y);
         if (grey) {
             image.WhiteGreyRow(y, row);
         } else {
             image.WhiteRgbRow(y, row);
         }
     };
-    if (!WritePng(image.Width(), image.Height(), grey ? 1 : 3, rows, file)) return false;
+    const bool written = WritePng(image.Width(), image.Height(), grey ? 1 : 3, rows, file);
+    image.Reset();
+    if (!written) return false;
     PngImageData png;
     if (!CollectPngImageData(file, png)) return false;
     return TakeImageData(png, out);

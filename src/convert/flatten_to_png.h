@@ -18,8 +18,10 @@ struct FlatImageData {
 
 // Composites the decoded image onto opaque white, encodes it as PNG (grey for
 // a grey source, RGB otherwise) and takes the PNG's image data. False when the
-// image is empty, encoding fails or the PNG is not of the form above.
-bool FlattenToPngData(const DecodedImage& image, FlatImageData& out);
+// image is empty, encoding fails or the PNG is not of the form above. The
+// image is used up: the memory of each row goes once it is encoded, so that
+// the encoded rows take its place rather than come on top of it.
+bool FlattenToPngData(DecodedImage& image, FlatImageData& out);
 
 // Takes the image data of a source file that already is an 8-bit truecolour
 // or greyscale, non-interlaced PNG without transparency: decoding and

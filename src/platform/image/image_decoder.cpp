@@ -7,14 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/image/decode_memory.h"
 #include "platform/image/qt_decoder_api.h"
 
 namespace quillet {
 namespace {
 
 // Qt's own default (128 MiB) refuses ordinary 40-megapixel photographs; 1 GiB
-// takes a 16384 x 16384 scan and still refuses absurd headers.
-constexpr int kAllocationLimitMiB = 1024;
+// takes a 16384 x 16384 scan and still refuses absurd headers. It holds for
+// everything the decode needs: the image and what the decoder keeps beside it.
+constexpr std::uint64_t kAllocationLimit = std::uint64_t{1024} << 20;
 
 std::string ExecutableFolder() {
     std::string path(4096, '\0');
@@ -81,6 +83,9 @@ bool DecodedImage::IsGrey() const { return impl_ && impl_->grey; }
 void DecodedImage::Reset() { impl_.reset(); }
 
 void DecodedImage::WhiteRgbRow(int y, std::uint8_t* rgb) const { impl_->api->whiteRgbRow(impl_->handle, y, rgb); }
+void DecodedImage::ReleaseRowsAbove(int y) {
+    if (impl_) impl_->api->releaseRowsAbove(impl_->handle, y);
+}
 void DecodedImage::WhiteGreyRow(int y, std::uint8_t* grey) const {
     impl_->api->whiteGreyRow(impl_->handle, y, grey);
 }
@@ -89,10 +94,13 @@ bool DecodeImage(std::string_view bytes, DecodedImage& image, int index, std::ui
     image.Reset();
     const QuilletQtDecoderApi* api = LoadApi();
     if (!api || bytes.empty() || index < 0) return false;
+    // What the decoder keeps beside the image comes out of the image's share.
+    const std::uint64_t working = DecoderWorkingBytes(bytes, tiffDirectory);
+    if (working >= kAllocationLimit) return false;
     auto impl = std::make_unique<DecodedImage::Impl>();
     impl->api = api;
     int grey = 0;
-    if (!api->decode(bytes.data(), bytes.size(), index, tiffDirectory, kAllocationLimitMiB, &impl->handle,
+    if (!api->decode(bytes.data(), bytes.size(), index, tiffDirectory, kAllocationLimit - working, &impl->handle,
                      &impl->width, &impl->height, &grey)) {
         return false;
     }
@@ -103,6 +111,6 @@ bool DecodeImage(std::string_view bytes, DecodedImage& image, int index, std::ui
 
 bool ImageDecoderAvailable() { return LoadApi() != nullptr; }
 
-std::uint64_t DecodeAllocationLimit() { return std::uint64_t{kAllocationLimitMiB} << 20; }
+std::uint64_t DecodeAllocationLimit() { return kAllocationLimit; }
 
 }  // namespace quillet

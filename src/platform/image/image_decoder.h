@@ -6,9 +6,10 @@
 // (qt_decoder_api.h); it needs no Qt application object. On Windows GDI+
 // decodes (win32/image/). Works on any thread. One image of the file is
 // decoded at a time (a page of a multi-page TIFF; only the first frame of an
-// animation), and no orientation metadata is applied. Images whose pixels
-// would need more than DecodeAllocationLimit() bytes are refused before
-// anything large is allocated.
+// animation), and no orientation metadata is applied. Images whose decoding
+// would need more than DecodeAllocationLimit() bytes (the pixels, what the
+// decoder keeps beside them, and any copy made to read their rows) are
+// refused before anything large is allocated.
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -36,6 +37,11 @@ public:
     // The same as 8-bit grey, Width() bytes; only for a grey image.
     void WhiteGreyRow(int y, std::uint8_t* grey) const;
 
+    // Gives the memory of the rows above `y` back to the system: they are
+    // not read again. A reader that goes through the rows once, top to
+    // bottom, lets what it makes of them grow in the memory they held.
+    void ReleaseRowsAbove(int y);
+
     // Frees the pixels.
     void Reset();
 
@@ -58,7 +64,7 @@ bool DecodeImage(std::string_view bytes, DecodedImage& image, int index = 0, std
 // False when the decoder module cannot be found or loaded.
 bool ImageDecoderAvailable();
 
-// The most memory one decoded image may take, in bytes (4 bytes a pixel).
+// The most memory one decode may take, in bytes.
 std::uint64_t DecodeAllocationLimit();
 
 }  // namespace quillet

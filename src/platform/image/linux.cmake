@@ -19,6 +19,7 @@ set_target_properties(quillet_image_qt PROPERTIES
   VISIBILITY_INLINES_HIDDEN ON)
 
 target_sources(quillet_platform_image PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/decode_memory.cpp
   ${CMAKE_CURRENT_LIST_DIR}/image_decoder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/jpeg_header.cpp
   ${CMAKE_CURRENT_LIST_DIR}/png_writer.cpp

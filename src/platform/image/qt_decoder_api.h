@@ -14,14 +14,19 @@ struct QuilletQtDecoderApi {
     // Decodes image `index` (0 = the first; a page of a multi-page file) of
     // `size` bytes, or the TIFF page whose directory starts at
     // `tiffDirectory` when that is not 0; on success stores an image handle,
-    // its size and whether its colours are all grey (1) and returns 1. Images
-    // needing more than `allocationLimitMiB` are refused.
-    int (*decode)(const char* data, std::size_t size, int index, std::uint64_t tiffDirectory, int allocationLimitMiB,
-                  void** image, int* width, int* height, int* grey);
+    // its size and whether its colours are all grey (1) and returns 1. An
+    // image whose pixels, with any copy made of them while they are brought
+    // into a form the rows are read from, need more than `allocationLimit`
+    // bytes is refused.
+    int (*decode)(const char* data, std::size_t size, int index, std::uint64_t tiffDirectory,
+                  std::uint64_t allocationLimit, void** image, int* width, int* height, int* grey);
     // Row `y` composited onto white as 8-bit RGB (3 * width bytes).
     void (*whiteRgbRow)(const void* image, int y, std::uint8_t* rgb);
     // The same as 8-bit grey (width bytes); only for grey images.
     void (*whiteGreyRow)(const void* image, int y, std::uint8_t* grey);
+    // Gives the memory of the rows above `y` back to the system; they read
+    // as undefined afterwards.
+    void (*releaseRowsAbove)(void* image, int y);
     void (*release)(void* image);
 };
 

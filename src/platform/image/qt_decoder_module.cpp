@@ -8,8 +8,12 @@
 #include <QImageReader>
 #include <QtGlobal>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -140,18 +144,28 @@ bool GreyPalette(const QImage& image, std::uint8_t* greyOfIndex) {
     return true;
 }
 
+// `image` in `format`, made only when both copies fit in `limit` bytes at
+// once; a null image otherwise.
+QImage ConvertedWithin(const QImage& image, QImage::Format format, std::uint64_t limit) {
+    const std::uint64_t copy = static_cast<std::uint64_t>(image.width()) * static_cast<std::uint64_t>(image.height()) *
+                               static_cast<std::uint64_t>(QImage::toPixelFormat(format).bitsPerPixel()) / 8;
+    if (static_cast<std::uint64_t>(image.sizeInBytes()) + copy > limit) return QImage();
+    return image.convertToFormat(format);
+}
+
 // Brings the image into a form the row functions read: grey sources (8- and
 // 16-bit grey, palettes of greys only, 1-bit images) as 8-bit grey or a grey
-// palette, everything else as one of the direct formats.
-bool Normalise(Decoded& d) {
+// palette, everything else as one of the direct formats. The conversion
+// counts against `limit` with the image it comes from.
+bool Normalise(Decoded& d, std::uint64_t limit) {
     QImage& image = d.image;
     switch (image.format()) {
         case QImage::Format_Grayscale16:
-            image = image.convertToFormat(QImage::Format_Grayscale8);
+            image = ConvertedWithin(image, QImage::Format_Grayscale8, limit);
             break;
         case QImage::Format_Mono:
         case QImage::Format_MonoLSB:
-            image = image.convertToFormat(QImage::Format_Indexed8);
+            image = ConvertedWithin(image, QImage::Format_Indexed8, limit);
             break;
         default:
             break;
@@ -162,13 +176,13 @@ bool Normalise(Decoded& d) {
     } else if (image.format() == QImage::Format_Indexed8 && GreyPalette(image, d.greyOfIndex)) {
         d.grey = true;
     } else if (!IsDirectFormat(image.format())) {
-        image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+        image = ConvertedWithin(image, image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32, limit);
     }
     return !image.isNull();
 }
 
 void WhiteRgbRow(const void* handle, int y, std::uint8_t* rgb);
-void GreyWhenEveryPixelIs(Decoded& d);
+void GreyWhenEveryPixelIs(Decoded& d, std::uint64_t limit);
 
 // A TIFF page read as a file of its own (tiff_single_page.h).
 class SinglePageDevice : public QIODevice {
@@ -192,8 +206,11 @@ private:
 };
 
 int DecodeOnQtThread(const char* data, std::size_t size, int index, std::uint64_t tiffDirectory,
-                     int allocationLimitMiB, void** handle, int* width, int* height, int* grey) {
-    QImageReader::setAllocationLimit(allocationLimitMiB);
+                     std::uint64_t allocationLimit, void** handle, int* width, int* height, int* grey) {
+    // Qt counts in whole MiB, and takes 0 for no limit at all.
+    const std::uint64_t mib = allocationLimit >> 20;
+    if (mib == 0) return 0;
+    QImageReader::setAllocationLimit(static_cast<int>(std::min<std::uint64_t>(mib, std::numeric_limits<int>::max())));
     if (size == 0 || size > static_cast<std::size_t>(std::numeric_limits<qsizetype>::max())) return 0;
     try {
         QByteArray bytes = QByteArray::fromRawData(data, static_cast<qsizetype>(size));
@@ -208,8 +225,9 @@ int DecodeOnQtThread(const char* data, std::size_t size, int index, std::uint64_
         reader.setAutoTransform(false);  // orientation is applied on the page, not to the pixels
         if (!direct && index > 0 && !reader.jumpToImage(index)) return 0;
         auto decoded = std::make_unique<Decoded>();
-        if (!reader.read(&decoded->image) || decoded->image.isNull() || !Normalise(*decoded)) return 0;
-        if (!decoded->grey) GreyWhenEveryPixelIs(*decoded);
+        if (!reader.read(&decoded->image) || decoded->image.isNull() || !Normalise(*decoded, allocationLimit))
+            return 0;
+        if (!decoded->grey) GreyWhenEveryPixelIs(*decoded, allocationLimit);
         *width = decoded->image.width();
         *height = decoded->image.height();
         *grey = decoded->grey ? 1 : 0;
@@ -220,11 +238,11 @@ int DecodeOnQtThread(const char* data, std::size_t size, int index, std::uint64_
     }
 }
 
-int Decode(const char* data, std::size_t size, int index, std::uint64_t tiffDirectory, int allocationLimitMiB,
+int Decode(const char* data, std::size_t size, int index, std::uint64_t tiffDirectory, std::uint64_t allocationLimit,
            void** handle, int* width, int* height, int* grey) {
     *handle = nullptr;
     return QtThread::Instance().Run([&] {
-        return DecodeOnQtThread(data, size, index, tiffDirectory, allocationLimitMiB, handle, width, height, grey);
+        return DecodeOnQtThread(data, size, index, tiffDirectory, allocationLimit, handle, width, height, grey);
     });
 }
 
@@ -254,9 +272,13 @@ void WhiteRgbRow(const void* handle, int y, std::uint8_t* rgb) {
 // Some grey sources reach us as colour pixels: Qt reads every GIF, 16-bit
 // grey TIFFs and many scans as 32-bit colour. When every pixel composited onto
 // white is grey, the image becomes 8-bit grey. A colour image usually shows
-// colour in its first row, so the test costs little.
-void GreyWhenEveryPixelIs(Decoded& d) {
+// colour in its first row, so the test costs little. The grey copy is made
+// only when it fits in `limit` beside the colour one; a grey image stays in
+// colour otherwise, which shows the same.
+void GreyWhenEveryPixelIs(Decoded& d, std::uint64_t limit) {
     const int w = d.image.width(), h = d.image.height();
+    const std::uint64_t greyBytes = static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h);
+    if (static_cast<std::uint64_t>(d.image.sizeInBytes()) + greyBytes > limit) return;
     std::vector<std::uint8_t> rgb(3 * static_cast<std::size_t>(w));
     auto rowIsGrey = [&](int y) {
         WhiteRgbRow(&d, y, rgb.data());
@@ -290,9 +312,21 @@ void WhiteGreyRow(const void* handle, int y, std::uint8_t* grey) {
     }
 }
 
+// The whole pages of the rows' memory are dropped; the image keeps its
+// allocation, which reads as zeros there, until it is freed.
+void ReleaseRowsAbove(void* handle, int y) {
+    const QImage& image = static_cast<Decoded*>(handle)->image;
+    if (y <= 0 || y > image.height()) return;
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto begin = reinterpret_cast<std::uintptr_t>(image.constBits());
+    const std::uintptr_t end = begin + static_cast<std::uintptr_t>(image.bytesPerLine()) * static_cast<std::uintptr_t>(y);
+    const std::uintptr_t from = (begin + page - 1) / page * page, to = end / page * page;
+    if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+}
+
 void Release(void* handle) { delete static_cast<Decoded*>(handle); }
 
-const QuilletQtDecoderApi kApi = {kQtDecoderAbiVersion, Decode, WhiteRgbRow, WhiteGreyRow, Release};
+const QuilletQtDecoderApi kApi = {kQtDecoderAbiVersion, Decode, WhiteRgbRow, WhiteGreyRow, ReleaseRowsAbove, Release};
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "image_fixtures.h"
+#include "platform/image/decode_memory.h"
 #include "platform/image/image_metadata.h"
 
 namespace quillet {
@@ -120,6 +121,76 @@ TEST(ImageDecoderTest, DecodesATiffPageStraightFromItsDirectoryOffset) {
             EXPECT_EQ(Rows(image).pixel(1, 1), colours[2]) << wrong;
         }
     }
+}
+
+std::string Le(std::uint64_t v, int bytes) {
+    std::string out;
+    for (int k = 0; k < bytes; ++k) out += static_cast<char>((v >> (8 * k)) & 0xFF);
+    return out;
+}
+std::string Be16(std::uint32_t v) { return {static_cast<char>(v >> 8), static_cast<char>(v & 0xFF)}; }
+
+// The headers of a WebP file: a lossless bitstream of the given size, or an
+// extended file with the chunks given.
+std::string LosslessWebp(std::uint32_t width, std::uint32_t height) {
+    std::string data = "\x2F" + Le((width - 1) | (std::uint64_t{height - 1} << 14), 4) + std::string(8, '\0');
+    std::string chunk = "VP8L" + Le(data.size(), 4) + data;
+    return "RIFF" + Le(4 + chunk.size(), 4) + "WEBP" + chunk;
+}
+std::string ExtendedWebp(std::uint32_t flags, std::uint32_t width, std::uint32_t height, const std::string& chunks) {
+    std::string vp8x = "VP8X" + Le(10, 4) + Le(flags, 4) + Le(width - 1, 3) + Le(height - 1, 3);
+    return "RIFF" + Le(4 + vp8x.size() + chunks.size(), 4) + "WEBP" + vp8x + chunks;
+}
+// A JPEG's frame and first scan headers (no data): 4:2:0 colour.
+std::string JpegHeaders(std::uint32_t frameMarker, std::uint32_t width, std::uint32_t height, int scanComponents) {
+    std::string frame = "\x08" + Be16(height) + Be16(width) + std::string("\x03\x01\x22\x00\x02\x11\x01\x03\x11\x01", 10);
+    std::string scan = std::string(1, static_cast<char>(scanComponents));
+    for (int c = 1; c <= scanComponents; ++c) scan += std::string(1, static_cast<char>(c)) + "\x00";
+    scan += std::string("\x00\x3F\x00", 3);
+    return "\xFF\xD8\xFF" + std::string(1, static_cast<char>(frameMarker)) + Be16(2 + frame.size()) + frame +
+           "\xFF\xDA" + Be16(2 + scan.size()) + scan + std::string(16, '\x55') + "\xFF\xD9";
+}
+
+// Decoders that keep a second copy of the image beside it: what they keep is
+// read from the headers and counted against the limit, before anything is
+// decoded.
+TEST(ImageDecoderTest, WhatTheDecoderKeepsBesideTheImageCountsAgainstTheLimit) {
+    const std::string lossless = LosslessWebp(1000, 800);
+    const std::string lossy = ExtendedWebp(0x10, 1000, 800, "ALPH" + Le(2, 4) + "xx" + "VP8 " + Le(2, 4) + "yy");
+    const std::string animated = ExtendedWebp(0x02, 1000, 800, "ANIM" + Le(6, 4) + std::string(6, '\0'));
+    const std::string plainLossy = "RIFF" + Le(14, 4) + "WEBPVP8 " + Le(2, 4) + "yy";
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::uint64_t working;
+    } cases[] = {
+        {"lossless WebP: an ARGB copy", lossless, lossless.size() + 4 * 1000 * 800},
+        {"lossy WebP with alpha: the alpha plane, decoded the lossless way", lossy, lossy.size() + 4 * 1000 * 800},
+        {"animated WebP: frame, its decoding and the canvas", animated, animated.size() + 12 * 1000 * 800},
+        {"lossy WebP: the file only", plainLossy, plainLossy.size()},
+        // 4:2:0 in 16 x 16 blocks: 1008 x 800 luma samples and two quarters,
+        // two bytes each.
+        {"progressive JPEG: every coefficient", JpegHeaders(0xC2, 1000, 800, 1), 2 * (1008 * 800 + 2 * 504 * 400)},
+        {"JPEG in one scan per component", JpegHeaders(0xC0, 1000, 800, 1), 2 * (1008 * 800 + 2 * 504 * 400)},
+        {"baseline JPEG in one scan: rows as they come", JpegHeaders(0xC0, 1000, 800, 3), 0},
+        {"PNG: rows as they come", Png(PatternImage(40, 30)), 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(DecoderWorkingBytes(c.bytes), c.working) << c.what;
+
+    // Headers whose decoding would pass the limit are refused as they are:
+    // the pixels alone would fit.
+    for (const std::string& bytes : {LosslessWebp(16383, 16383), JpegHeaders(0xC2, 16000, 16000, 3)}) {
+        DecodedImage image;
+        EXPECT_FALSE(DecodeImage(bytes, image));
+    }
+    // A real lossless WebP of a reasonable size still decodes.
+    QImage small(30, 20, QImage::Format_RGB32);
+    small.fill(qRgb(20, 140, 230));
+    const std::string webp = test::EncodeWithQt(small, "webp", 100);
+    ASSERT_TRUE(webp.substr(12, 4) == "VP8L") << "Qt's writer made no lossless WebP";
+    DecodedImage image;
+    ASSERT_TRUE(DecodeImage(webp, image));
+    EXPECT_EQ(Rows(image).pixel(3, 3), qRgb(20, 140, 230));
 }
 
 TEST(ImageDecoderTest, CompositesEveryPixelLayoutOntoWhite) {

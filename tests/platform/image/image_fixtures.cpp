@@ -35,11 +35,12 @@ QImage PatternImage(int width, int height, QImage::Format format) {
     return img.convertToFormat(format);
 }
 
-std::string EncodeWithQt(const QImage& image, const char* format) {
+std::string EncodeWithQt(const QImage& image, const char* format, int quality) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, format);
+    writer.setQuality(quality);
     if (!writer.write(image)) throw std::runtime_error("Qt cannot write this image");
     return bytes.toStdString();
 }

@@ -21,7 +21,8 @@ namespace quillet::test {
 QImage PatternImage(int width, int height, QImage::Format format = QImage::Format_RGB32);
 
 // The image encoded by Qt's writer for `format` ("png", "bmp", "tiff", "jpg").
-std::string EncodeWithQt(const QImage& image, const char* format);
+// `quality` as Qt's writer takes it (-1: its default; 100 makes WebP lossless).
+std::string EncodeWithQt(const QImage& image, const char* format, int quality = -1);
 
 // An Adobe-marked CMYK JPEG of square blocks side by side, each of one
 // colour given as plain C, M, Y, K values (0 to 255; stored inverted).

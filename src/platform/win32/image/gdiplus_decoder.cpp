@@ -84,6 +84,9 @@ void DecodedImage::WhiteRgbRow(int y, std::uint8_t* rgb) const {
     }
 }
 
+// GDI+ keeps the canvas locked for reading as a whole.
+void DecodedImage::ReleaseRowsAbove(int) {}
+
 void DecodedImage::WhiteGreyRow(int y, std::uint8_t* grey) const {
     const std::uint8_t* bgr = impl_->Row(y);
     for (int x = 0; x < impl_->width; ++x, bgr += 3) grey[x] = bgr[0];
