@@ -81,9 +81,9 @@ void ConvertInputs(const ConvertJob& job, const std::u16string& jobFolder, JobSt
                    JobReporter& reporter, const CancelToken& cancel) {
     std::vector<ConversionTask> tasks = ConversionTasks(job, jobFolder);
     int officeLanes = OfficeLanesFor(tasks), otherLanes = OtherLanesFor(tasks);
-    ParallelConversions conversions(
-        std::move(tasks), [&jobFolder, officeLanes] { return MakeOfficeConverter(jobFolder, officeLanes); }, officeLanes,
-        otherLanes, cancel);
+    // The office lanes share the machine's memory: each helper knows how many run.
+    auto converter = [&jobFolder, officeLanes] { return MakeOfficeConverter(jobFolder, officeLanes); };
+    ParallelConversions conversions(std::move(tasks), converter, officeLanes, otherLanes, cancel);
     const int count = static_cast<int>(job.files.size());
     for (int i = 1; i <= count && !state.cancelled; ++i) {
         if (cancel.IsCancelled()) {

@@ -13,7 +13,9 @@ constexpr std::uint64_t kArgbBytes = 4;
 
 // Frame markers of the JPEG processes whose decoding keeps every block's
 // coefficients: progressive (C2, C6, CA, CE).
-bool IsProgressive(std::uint32_t marker) { return marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE; }
+bool IsProgressive(std::uint32_t marker) {
+    return marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE;
+}
 bool IsFrame(std::uint32_t marker) {
     return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
 }

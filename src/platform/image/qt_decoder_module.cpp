@@ -319,7 +319,8 @@ void ReleaseRowsAbove(void* handle, int y) {
     if (y <= 0 || y > image.height()) return;
     const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
     const auto begin = reinterpret_cast<std::uintptr_t>(image.constBits());
-    const std::uintptr_t end = begin + static_cast<std::uintptr_t>(image.bytesPerLine()) * static_cast<std::uintptr_t>(y);
+    const std::uintptr_t end =
+        begin + static_cast<std::uintptr_t>(image.bytesPerLine()) * static_cast<std::uintptr_t>(y);
     const std::uintptr_t from = (begin + page - 1) / page * page, to = end / page * page;
     if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
 }
