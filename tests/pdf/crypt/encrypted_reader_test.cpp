@@ -117,11 +117,18 @@ TEST_F(EncryptedReader, AStreamsCryptFilterDecidesItsDataAndLeavesTheFilterChain
 TEST_F(EncryptedReader, DataThatDoNotDecryptMakeTheirObjectUnreadable) {
     PdfDocument document;
     const std::string good = Sealed(*encryption, "fine");
+    // IV, a block of text and a block of padding (sixteen 0x10). In CBC the
+    // padding block decrypts through the block before it, so flipping that
+    // block's last byte by 0x10 makes the padding end in 0: never valid,
+    // whatever the (random) key.
+    std::string noPadding = Sealed(*encryption, std::string(16, 'p'));
+    ASSERT_EQ(noPadding.size(), 48u);
+    noPadding[31] = static_cast<char>(noPadding[31] ^ 0x10);
     ASSERT_TRUE(document.OpenBytes(File({
         "<< /Good " + test::HexString(good) + " >>",
-        // Shorter than one block, and a whole block that is no padding.
+        // Shorter than one block, and whole blocks that end in no padding.
         "<< /Bad " + test::HexString("short") + " >>",
-        "<< /Bad " + test::HexString(std::string(32, 'x')) + " >>",
+        "<< /Bad " + test::HexString(noPadding) + " >>",
         Stream("", std::string(40, 'y')),
     })));
     EXPECT_EQ(FindEntry(document.ResolveObject(3), "Good")->text, "fine");
