@@ -56,17 +56,12 @@ HWND FindFolderBrowser() {
     return found;
 }
 
-// The name of the folder selected in the browser's tree.
-std::u16string SelectedFolderName(HWND browser) {
+// True once the browser's folder tree has been filled below its root, so
+// that a folder can be selected in it.
+bool FolderTreeFilled(HWND browser) {
     HWND tree = ::GetDlgItem(browser, 0x3741);
-    wchar_t text[MAX_PATH] = {};
-    TVITEMW item{};
-    item.mask = TVIF_TEXT;
-    item.hItem = reinterpret_cast<HTREEITEM>(::SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
-    item.pszText = text;
-    item.cchTextMax = MAX_PATH;
-    if (!item.hItem || !::SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item))) return {};
-    return U16(text);
+    const LPARAM root = ::SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0);
+    return root && ::SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CHILD, root) != 0;
 }
 
 // The texts of a dialog's static controls, the title among them.
@@ -126,11 +121,10 @@ TEST_F(WindowTest, FolderBrowserAddsTheConvertibleFiles) {
             HWND browser = FindFolderBrowser();
             ASSERT_NE(browser, nullptr);
             texts = StaticTexts(browser);
-            // The folder is picked in the tree, as a click on it would, and
-            // OK pressed once the tree shows it selected.
+            // The folder is picked in the tree, as a click on it would, once
+            // the tree has been filled.
+            EXPECT_TRUE(WaitFor([&] { return FolderTreeFilled(browser); }, std::chrono::seconds(120)));
             ::SendMessageW(browser, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(W(chosen).c_str()));
-            EXPECT_TRUE(WaitFor([&] { return SelectedFolderName(browser) == PathFileName(chosen); },
-                                std::chrono::seconds(120)));
             ::SendMessageW(browser, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
         });
         ModalWatcher watcher;
