@@ -203,7 +203,7 @@ private:
     bool ReadSectionNamed(std::int64_t offset, std::map<std::int32_t, XrefEntry>& section,
                           PdfObject& sectionTrailer, std::unordered_set<std::uint64_t>& visited, bool& seen);
     bool ParseXrefChain(std::int64_t offset, std::map<std::int32_t, XrefEntry>& map);
-    void AddHybridStream(const PdfObject& sectionTrailer, std::map<std::int32_t, XrefEntry>& section,
+    bool AddHybridStream(const PdfObject& sectionTrailer, std::map<std::int32_t, XrefEntry>& section,
                          std::unordered_set<std::uint64_t>& visited);
     bool ReadXrefTable(std::int64_t offset, std::map<std::int32_t, XrefEntry>& map,
                        PdfObject& sectionTrailer);
