@@ -225,8 +225,9 @@ private:
     void ResolveInObjectStream(std::int32_t objectNumber, const XrefEntry& entry, PdfObject& result);
     DecodedObjectStream& DecodedStreamFor(std::int32_t containerNumber, const PdfObject& container);
     const PdfObject* DecodeParmsDictionary(const PdfObject& stream);
-    // Whether the object is a dictionary of that /Type; left out of the cache when not.
-    bool ResolvesToType(std::int32_t number, std::string_view type);
+    // Whether the object is a dictionary of that /Type (or, with `streamToo`,
+    // a stream whose dictionary is); left out of the cache when not.
+    bool ResolvesToType(std::int32_t number, std::string_view type, bool streamToo = false);
     bool ScanObjectHeaders(std::map<std::int32_t, XrefEntry>& map);
     // One pass over the object headers in the file: for each positive number
     // that `wanted` accepts and whose object reads, `take(start, number,
