@@ -68,10 +68,25 @@ bool PdfDocument::Open(const std::u16string& path) {
     case MappedFile::Status::ReadFailed:
         error_ = u"读取失败";
         return false;
+    case MappedFile::Status::Changed:
+        error_ = FileProblemText(FileProblem::ChangedWhileRead);
+        return false;
     }
     file_ = std::move(file);
     bytes_ = file_->Bytes();
     return OpenHeld();
+}
+
+std::u16string PdfDocument::SourceFailure() const {
+    if (!file_) return {};
+    switch (file_->Check()) {
+    case MappedFile::Status::Changed:
+        return FileProblemText(FileProblem::ChangedWhileRead);
+    case MappedFile::Status::ReadFailed:
+        return u"读取失败";
+    default:
+        return {};
+    }
 }
 
 bool PdfDocument::OpenBytes(std::string fileBytes) {

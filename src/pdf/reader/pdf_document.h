@@ -111,6 +111,12 @@ public:
     bool OpenBytes(std::string fileBytes);
     // The reason of the last failed Open; empty otherwise.
     const std::u16string& Error() const { return error_; }
+    // Why the bytes read from the file since Open may not be the file's:
+    // "文件在转换过程中被修改" when another program shortened or wrote to
+    // it meanwhile, "读取失败" when a read of it failed; empty when they are
+    // its own (and for bytes given to OpenBytes). What was made of a file
+    // with such a failure must be thrown away.
+    std::u16string SourceFailure() const;
     // Whether the last Open rebuilt the document by scanning, because its
     // cross-reference data could not be read, and why they could not (the
     // text Open would have failed with).
