@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -138,9 +139,15 @@ TEST_F(MappedFileTest, OtherBusErrorsStillEndTheProcess) {
         (void)byte;
         std::_Exit(0);
     };
+    // Killed by SIGBUS, or by the handler that was there before the guard
+    // (a sanitizer's reports the fault and aborts); 0 and 3 are survival
+    // and a failed set-up.
+    auto ended = [](int status) {
+        return WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) != 0 && WEXITSTATUS(status) != 3);
+    };
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(guardThenFault(true), ::testing::KilledBySignal(SIGBUS), "");
-    EXPECT_EXIT(guardThenFault(false), ::testing::KilledBySignal(SIGBUS), "");
+    EXPECT_EXIT(guardThenFault(true), ended, "");
+    EXPECT_EXIT(guardThenFault(false), ended, "");
 }
 
 // A range of one file onto the end of another, leaving the source's own
