@@ -107,6 +107,7 @@ InputFile InputFile::Open(std::u16string_view path) {
     file.fd_ = fd;
     file.size_ = static_cast<std::uint64_t>(st.st_size);
     file.stamp_ = StampOf(st);
+    file.stamped_ = true;
     file.path_ = std::u16string(path);
     return file;
 }

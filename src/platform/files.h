@@ -93,7 +93,8 @@ public:
     // The path it was opened with.
     const std::u16string& Path() const { return path_; }
     // True when the file is no longer as it was when it was opened: another
-    // program shortened, extended or wrote to it (or it cannot be told).
+    // program shortened, extended or wrote to it (or its state cannot be
+    // read any more). False where the system told no state at the open.
     bool Changed() const;
     // Reads `length` bytes from `offset` into `out` (replacing its contents);
     // false when the file ends before them or cannot be read.
@@ -107,6 +108,7 @@ private:
     FileProblem problem_ = FileProblem::None;
     std::uint64_t size_ = 0;
     FileStamp stamp_;  // as the file was when it was opened
+    bool stamped_ = false;  // whether the system told the stamp then
     std::u16string path_;
 };
 

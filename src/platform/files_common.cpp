@@ -15,6 +15,7 @@ InputFile::InputFile(InputFile&& other) noexcept
       problem_(other.problem_),
       size_(other.size_),
       stamp_(other.stamp_),
+      stamped_(other.stamped_),
       path_(std::move(other.path_)) {}
 
 InputFile& InputFile::operator=(InputFile&& other) noexcept {
@@ -24,12 +25,14 @@ InputFile& InputFile::operator=(InputFile&& other) noexcept {
         problem_ = other.problem_;
         size_ = other.size_;
         stamp_ = other.stamp_;
+        stamped_ = other.stamped_;
         path_ = std::move(other.path_);
     }
     return *this;
 }
 
 bool InputFile::Changed() const {
+    if (!stamped_) return false;
     FileStamp now;
     return fd_ < 0 || !ReadFileStamp(fd_, now) || now != stamp_;
 }

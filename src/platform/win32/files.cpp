@@ -176,7 +176,7 @@ InputFile InputFile::Open(std::u16string_view path) {
         return file;
     }
     file.size_ = static_cast<std::uint64_t>(size.QuadPart);
-    ReadFileStamp(file.fd_, file.stamp_);
+    file.stamped_ = ReadFileStamp(file.fd_, file.stamp_);
     file.path_ = std::u16string(path);
     return file;
 }

@@ -228,11 +228,12 @@ std::u16string Line(const char16_t* format, std::initializer_list<FormatArg> arg
 }
 
 TEST(CollectPages, EmptyKidsRunsTheFallbacks) {
-    // The tree has no page; the scan for page objects finds the orphan 5, then 3.
+    // The tree has no page; the scan for page objects finds the orphan 5,
+    // then 3 (a page written as a stream).
     Collected c = Collect({{1, "<< /Type /Catalog /Pages 2 0 R >>"},
                            {2, "<< /Type /Pages /Kids [] /MediaBox [0 0 5 5] >>"},
                            {5, "<< /Type /Page /Contents 6 0 R >>"},
-                           {3, "<< /Type /Page /Parent 2 0 R >>"},
+                           {3, "<< /Type /Page /Parent 2 0 R /Length 1 >>\nstream\nx\nendstream"},
                            {6, "(c)"}});
     ASSERT_TRUE(c.found);
     ASSERT_EQ(c.pages.size(), 2u);
