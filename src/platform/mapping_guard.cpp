@@ -36,6 +36,14 @@ std::uintptr_t pageSize = 4096;
 bool installed = false;
 std::once_flag installOnce;
 
+// The system call that maps with six arguments (32-bit systems have an
+// older SYS_mmap that takes them in memory).
+#ifdef SYS_mmap2
+constexpr long kMapCall = SYS_mmap2;
+#else
+constexpr long kMapCall = SYS_mmap;
+#endif
+
 // Only the thread that took the slot writes it.
 void WriteRange(Slot& slot, std::uintptr_t begin, std::uintptr_t end) {
     const std::uint64_t sequence = slot.sequence.load(std::memory_order_relaxed);
@@ -89,7 +97,7 @@ void OnBusError(int signal, siginfo_t* info, void* context) {
             // place, so this read and any later one go on.
             const std::uintptr_t from = address & ~(pageSize - 1);
             const std::uintptr_t end = slot->end.load(std::memory_order_relaxed);
-            const long made = ::syscall(SYS_mmap, from, end - from, PROT_READ,
+            const long made = ::syscall(kMapCall, from, end - from, PROT_READ,
                                         MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
             if (made != -1) {
                 slot->failed.store(true, std::memory_order_relaxed);
