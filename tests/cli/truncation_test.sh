@@ -6,7 +6,7 @@
 #   - a complete merge is whole: qpdf checks it and counts its pages (every
 #     page, or, when the shortened input was skipped, the others' pages);
 #   - whenever the shortened input is not in the result, the summary says
-#     why: "文件在转换过程中被修改";
+#     why: "文件在转换过程中被修改" (a failed merge names the input);
 #   - a failed merge leaves no output, and no temporary file is left beside it.
 # Prints one table row per run and exits non-zero when a check fails.
 #   bash truncation_test.sh QUILLET_CLI [MIB]     (MIB: size of each input)
@@ -68,7 +68,7 @@ for run in $(seq 1 30); do
   case $status in
     0) result="all $pages pages"; [ "$pages" = "$all_pages" ] || ok=0 ;;
     1) result="others' $pages pages"; [ "$pages" = "$other_pages" ] && [ "$says" = yes ] || ok=0 ;;
-    2) result="failed"; [ ! -e "$out/merged.pdf" ] && [ "$says" = yes ] || ok=0 ;;
+    2) result="failed"; [ ! -e "$out/merged.pdf" ] && [ "$says" = yes ] && grep -qF victim.pdf "$work/stdout" || ok=0 ;;
     *) result="ENDED BY SIGNAL $((status - 128))"; ok=0 ;;
   esac
   left=$(find "$out" -mindepth 1 -maxdepth 1 -name '.quillet-*' | wc -l)
