@@ -38,6 +38,13 @@ void DescribeFailure(JobState& state, MergeStatus code, const MergeResult& resul
     if (code == MergeStatus::NoPages) {
         state.message = u"没有可合并的页面（源文件均无法解析）。";
         state.skippedCount = static_cast<int>(state.items.size());
+    } else if (result.writeProblem == FileProblem::ChangedWhileRead) {
+        // Not the target folder's fault: an input changed under the copy.
+        std::u16string input = result.changedInput;
+        for (const JobItem& item : state.items)
+            if (item.pdfPath == result.changedInput) input = item.source;
+        state.message = FormatText(u"写出合并结果失败（错误码 %d）：%s：\n%s",
+                                   {static_cast<int>(code), FileProblemText(result.writeProblem), input});
     } else {
         state.message = FormatText(u"写出合并结果失败（错误码 %d），请检查目标目录是否可写。",
                                    {static_cast<int>(code)});

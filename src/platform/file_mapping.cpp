@@ -1,4 +1,5 @@
-// The POSIX side of MappedFile: mmap, and the process's limit on open files.
+// The POSIX side of MappedFile: mmap under the mapping guard, and the
+// process's limit on open files.
 #include "platform/file_mapping.h"
 
 #include <sys/mman.h>
@@ -7,15 +8,27 @@
 #include <algorithm>
 
 #include "platform/mapped_file.h"
+#include "platform/mapping_guard.h"
 
 namespace quillet {
 
 void* MapReadOnly(int fd, std::size_t size) {
     void* mapping = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-    return mapping == MAP_FAILED ? nullptr : mapping;
+    if (mapping == MAP_FAILED) return nullptr;
+    // An unguarded view could end the process: then the file is read instead.
+    if (!mapping_guard::Guard(mapping, size)) {
+        ::munmap(mapping, size);
+        return nullptr;
+    }
+    return mapping;
 }
 
-void UnmapReadOnly(void* view, std::size_t size) { ::munmap(view, size); }
+bool MappedReadFailed(const void* view) { return mapping_guard::Failed(view); }
+
+void UnmapReadOnly(void* view, std::size_t size) {
+    mapping_guard::Release(view);
+    ::munmap(view, size);
+}
 
 std::size_t InputFilesToKeepOpen() {
     rlimit limit{};

@@ -18,6 +18,7 @@ std::u16string FileProblemText(FileProblem problem) {
     case FileProblem::ReadOnly: return u"目标位置只读";
     case FileProblem::NameTooLong: return u"文件名过长";
     case FileProblem::WriteFailed: return {};
+    case FileProblem::ChangedWhileRead: return u"文件在转换过程中被修改";
     }
     return {};
 }

@@ -54,6 +54,20 @@ bool IsSameFile(std::u16string_view a, std::u16string_view b) {
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
+namespace {
+
+std::int64_t Nanoseconds(const struct timespec& time) {
+    return static_cast<std::int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
+}
+
+// The change time moves with every write and truncation, and no program can
+// set it back.
+FileStamp StampOf(const struct stat& st) {
+    return FileStamp{static_cast<std::uint64_t>(st.st_size), Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim)};
+}
+
+}  // namespace
+
 void InputFile::Close() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
@@ -92,7 +106,17 @@ InputFile InputFile::Open(std::u16string_view path) {
     }
     file.fd_ = fd;
     file.size_ = static_cast<std::uint64_t>(st.st_size);
+    file.stamp_ = StampOf(st);
+    file.stamped_ = true;
+    file.path_ = std::u16string(path);
     return file;
+}
+
+bool ReadFileStamp(int fd, FileStamp& stamp) {
+    struct stat st;
+    if (::fstat(fd, &st) != 0) return false;
+    stamp = StampOf(st);
+    return true;
 }
 
 bool ReadExactlyAt(int fd, std::int64_t offset, char* data, std::size_t size) {

@@ -46,6 +46,7 @@ enum class FileProblem {
     ReadOnly,          // a read-only file system
     NameTooLong,
     WriteFailed,       // any other failure to write
+    ChangedWhileRead,  // an input was shortened or written to while it was being read
 };
 
 // The reason in the user's words ("无法读取文件：没有读取权限", "磁盘已满" …);
@@ -59,6 +60,15 @@ std::u16string WithFileProblem(std::u16string text, FileProblem problem);
 
 // The problem an errno value stands for.
 FileProblem FileProblemFromErrno(int error, bool writing);
+
+// What tells whether a file changed since it was looked at: its size and
+// the times of its last change (contents, and contents or attributes).
+struct FileStamp {
+    std::uint64_t size = 0;
+    std::int64_t modified = 0;  // nanoseconds, or the system's own units
+    std::int64_t changed = 0;
+    friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
 
 // An input file opened for reading: without blocking (a FIFO cannot stall
 // the open), with symbolic links followed, and only when it is a regular
@@ -80,6 +90,12 @@ public:
     FileProblem Problem() const { return problem_; }
     int Fd() const { return fd_; }
     std::uint64_t Size() const { return size_; }
+    // The path it was opened with.
+    const std::u16string& Path() const { return path_; }
+    // True when the file is no longer as it was when it was opened: another
+    // program shortened, extended or wrote to it (or its state cannot be
+    // read any more). False where the system told no state at the open.
+    bool Changed() const;
     // Reads `length` bytes from `offset` into `out` (replacing its contents);
     // false when the file ends before them or cannot be read.
     bool ReadAt(std::uint64_t offset, std::uint64_t length, std::string& out) const;
@@ -91,6 +107,9 @@ private:
     int fd_ = -1;
     FileProblem problem_ = FileProblem::None;
     std::uint64_t size_ = 0;
+    FileStamp stamp_;  // as the file was when it was opened
+    bool stamped_ = false;  // whether the system told the stamp then
+    std::u16string path_;
 };
 
 // Appends `length` bytes of the open file `fd` (an InputFile's descriptor)

@@ -11,7 +11,12 @@ namespace quillet {
 InputFile::~InputFile() { Close(); }
 
 InputFile::InputFile(InputFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), problem_(other.problem_), size_(other.size_) {}
+    : fd_(std::exchange(other.fd_, -1)),
+      problem_(other.problem_),
+      size_(other.size_),
+      stamp_(other.stamp_),
+      stamped_(other.stamped_),
+      path_(std::move(other.path_)) {}
 
 InputFile& InputFile::operator=(InputFile&& other) noexcept {
     if (this != &other) {
@@ -19,8 +24,17 @@ InputFile& InputFile::operator=(InputFile&& other) noexcept {
         fd_ = std::exchange(other.fd_, -1);
         problem_ = other.problem_;
         size_ = other.size_;
+        stamp_ = other.stamp_;
+        stamped_ = other.stamped_;
+        path_ = std::move(other.path_);
     }
     return *this;
+}
+
+bool InputFile::Changed() const {
+    if (!stamped_) return false;
+    FileStamp now;
+    return fd_ < 0 || !ReadFileStamp(fd_, now) || now != stamp_;
 }
 
 bool InputFile::ReadAt(std::uint64_t offset, std::uint64_t length, std::string& out) const {

@@ -28,8 +28,10 @@ std::unique_ptr<MappedFile> MappedFile::Open(std::u16string_view path, Status& s
     }
     if (!file->mapping_) {
         if (!ReadFileRange(input.Fd(), 0, static_cast<std::int64_t>(size), file->read_)) {
-            status = Status::ReadFailed;
-            problem = FileProblem::Unreadable;
+            // A file that ended before its size changed under the read.
+            const bool changed = input.Changed();
+            status = changed ? Status::Changed : Status::ReadFailed;
+            problem = changed ? FileProblem::ChangedWhileRead : FileProblem::Unreadable;
             return nullptr;
         }
         file->bytes_ = file->read_;
@@ -37,6 +39,11 @@ std::unique_ptr<MappedFile> MappedFile::Open(std::u16string_view path, Status& s
     file->file_ = std::make_shared<const InputFile>(std::move(input));
     status = Status::Ok;
     return file;
+}
+
+MappedFile::Status MappedFile::Check() const {
+    if (file_->Changed()) return Status::Changed;
+    return mapping_ && MappedReadFailed(mapping_) ? Status::ReadFailed : Status::Ok;
 }
 
 MappedFile::~MappedFile() {

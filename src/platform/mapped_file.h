@@ -7,9 +7,10 @@
 //
 // Small files, and files that cannot be mapped, are read into memory
 // instead: unmapping costs every thread of the process a pause, which for
-// small files outweighs the reading. A file that another program shortens
-// while it is mapped cannot be read past its new end (the system stops the
-// process): inputs are not expected to change while a merge reads them.
+// small files outweighs the reading. A file that another program changes
+// while it is read may give bytes that are not its own (past a new end of a
+// mapped file, zero bytes: see file_mapping.h); Check() tells, so that what
+// was made from them can be thrown away.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -21,7 +22,8 @@ namespace quillet {
 
 class MappedFile {
 public:
-    enum class Status { Ok, OpenFailed, EmptyFile, ReadFailed };
+    // Changed: the file was shortened or written to while it was read.
+    enum class Status { Ok, OpenFailed, EmptyFile, ReadFailed, Changed };
     // Files at least this large are mapped.
     static constexpr std::uint64_t kMapFromBytes = std::uint64_t{1} << 20;
 
@@ -33,6 +35,10 @@ public:
     MappedFile& operator=(const MappedFile&) = delete;
 
     std::string_view Bytes() const { return bytes_; }
+    // Whether the bytes read so far are the file's as it is now: Ok, Changed
+    // (another program changed the file since it was opened), or ReadFailed
+    // (a mapped read failed and the file looks unchanged: a read error).
+    Status Check() const;
     // The open file, shared with whoever still needs to copy from it.
     const std::shared_ptr<const InputFile>& Descriptor() const { return file_; }
 

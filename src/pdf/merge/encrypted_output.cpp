@@ -120,7 +120,9 @@ bool EncryptOutputObjects(OutputObjects& objects, const OutputEncryption& encryp
         SerializeValue(body, value);
         sealed.WriteObject(body);
     }
-    if (sealed.Failed()) return false;
+    // The objects read from an input that changed meanwhile stay, so that the
+    // failure can name it.
+    if (sealed.Failed() || !objects.ChangedInput().empty()) return false;
     objects = std::move(sealed);
     return true;
 }

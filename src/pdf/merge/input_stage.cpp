@@ -33,8 +33,30 @@ void CollectMergeUnit(MergeUnit& unit, PdfDocument& document, bool opened) {
     CopyInputFeatures(unit, document, map);
 }
 
+void FailMergeUnit(MergeUnit& unit, const std::u16string& reason) {
+    MergeUnit failed;
+    failed.path = std::move(unit.path);
+    failed.title = std::move(unit.title);
+    failed.log = MergeLog(unit.log.Debug());
+    failed.outcome = MergeUnit::Outcome::Unreadable;
+    failed.log.LogNote(u"[PdfMerger] 跳过无法解析的文件: %s (%s)\n", {failed.path, reason});
+    unit = std::move(failed);
+}
+
+void FailUnitWhoseSourceChanged(MergeUnit& unit) {
+    const InputFile* checked = nullptr;
+    for (const DataPiece& piece : unit.objects.DataPieces()) {
+        if (!piece.file || piece.file.get() == checked) continue;
+        if (piece.file->Changed()) {
+            FailMergeUnit(unit, FileProblemText(FileProblem::ChangedWhileRead));
+            return;
+        }
+        checked = piece.file.get();
+    }
+}
+
 MergeUnit BuildMergeUnit(const std::u16string& path, const std::u16string& title, bool debug,
-                         const std::u16string& spillFolder) {
+                         const std::u16string& spillFolder, const std::function<void()>& afterOpen) {
     MergeUnit unit;
     unit.objects.SetSpillFolder(spillFolder);
     unit.path = path;
@@ -42,7 +64,10 @@ MergeUnit BuildMergeUnit(const std::u16string& path, const std::u16string& title
     unit.log = MergeLog(debug);
     PdfDocument document(unit.log);
     const bool opened = document.Open(path);
+    if (afterOpen) afterOpen();
     CollectMergeUnit(unit, document, opened);
+    // A file changed while it was read gave bytes that are not its own.
+    if (const std::u16string failure = document.SourceFailure(); !failure.empty()) FailMergeUnit(unit, failure);
     unit.written = {};
     unit.objects.ShrinkToFit();
     return unit;

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "pdf/merge/combine_stage.h"
+#include "pdf/merge/input_stage.h"
 #include "pdf/merge/merged_file.h"
 #include "pdf/merge/pdf_merger.h"
 #include "pdf/merge/unit_pipeline.h"
@@ -22,10 +23,12 @@ bool CombineInputs(PdfMerger& merger, const std::vector<std::u16string>& inputs,
     settings.debug = options.debug;
     settings.threads = options.threads;
     settings.beforeInput = options.beforeInput;
+    settings.afterOpen = options.afterOpen;
     settings.spillFolder = merger.objects.SpillFolder();
     UnitPipeline pipeline(inputs, titles, std::move(settings), cancel);
     for (std::size_t i = 0; i < inputs.size() && !cancel.IsCancelled(); ++i) {
         MergeUnit unit = pipeline.Take(i);
+        FailUnitWhoseSourceChanged(unit);
         CombineUnit(merger, unit, log);
     }
     return !merger.kids.empty();
@@ -73,11 +76,17 @@ MergeStatus MergePdfs(const std::vector<std::u16string>& inputs, const std::vect
         result.status = MergeStatus::NoPages;
         return result.status;
     }
-    if (cancel.IsCancelled() || !WriteMergedFile(merger, output, cancel)) {
+    const bool written = !cancel.IsCancelled() && WriteMergedFile(merger, output, cancel);
+    // Data copied from an input that changed meanwhile are not the input's:
+    // such an output is never published, and the failure names the input.
+    const std::u16string changed = cancel.IsCancelled() ? std::u16string() : merger.objects.ChangedInput();
+    if (!written || !changed.empty()) {
         result.log = log.Lines();
         result.status = cancel.IsCancelled() ? MergeStatus::Cancelled : MergeStatus::WriteFailed;
-        result.writeProblem =
-            output.Problem() != FileProblem::None ? output.Problem() : merger.objects.SpillProblem();
+        result.writeProblem = !changed.empty()                       ? FileProblem::ChangedWhileRead
+                              : output.Problem() != FileProblem::None ? output.Problem()
+                                                                      : merger.objects.SpillProblem();
+        result.changedInput = changed;
         return result.status;
     }
     result.pageCount = static_cast<std::int32_t>(merger.kids.size());

@@ -31,6 +31,9 @@ struct MergeResult {
     std::vector<std::u16string> incompleteFiles;
     std::vector<std::u16string> log;
     FileProblem writeProblem = FileProblem::None;  // WriteFailed: why, when the system said
+    // WriteFailed with ChangedWhileRead: the input that another program
+    // changed while its data were being copied into the output.
+    std::u16string changedInput;
 };
 
 struct MergeOptions {
@@ -43,6 +46,9 @@ struct MergeOptions {
     // Called on the preparing thread before each input (by its index) is
     // read; tests use it to disturb the timing.
     std::function<void(std::size_t)> beforeInput;
+    // Called on the preparing thread once an input's document is open and
+    // before its pages are read; tests use it to change the file meanwhile.
+    std::function<void(std::size_t)> afterOpen;
 };
 
 class OutputFile;

@@ -38,11 +38,18 @@ bool IsDropped(const PdfObject& container, const DictEntry& entry, const ObjectN
            MappedNumber(map, entry.value.refNum) == kPageTreeNode;
 }
 
+// A page, also one written as a stream (the page walk takes those too).
+bool IsPage(const PdfObject& object) {
+    if (object.kind != PdfObjectKind::Dictionary && object.kind != PdfObjectKind::Stream) return false;
+    const PdfObject* value = FindEntry(object, "Type");
+    return value && value->kind == PdfObjectKind::Name && value->text == "Page";
+}
+
 // kPageObject or kPageTreeNode for an object that is not copied as an object
 // of its own, 0 for any other. A page collected already counts as a page
 // whatever its Type.
 std::int32_t NotCopiedKind(const UnitObjects& out, std::int32_t sourceNumber, const PdfObject& object) {
-    if (HasType(object, "Page") || out.PageNumber(sourceNumber) > 0) return kPageObject;
+    if (IsPage(object) || out.PageNumber(sourceNumber) > 0) return kPageObject;
     if (HasType(object, "Pages")) return kPageTreeNode;
     return 0;
 }

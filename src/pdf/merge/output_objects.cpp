@@ -114,6 +114,10 @@ void OutputObjects::AppendFileRange(const std::shared_ptr<const InputFile>& file
             bytes.resize(length);
             Append(std::move(bytes));
         }
+        if (changedInput_.empty() && file->Changed()) {
+            changedInput_ = file->Path();
+            failed_ = true;
+        }
         return;
     }
     openFiles_.insert(file.get());
@@ -239,6 +243,16 @@ void OutputObjects::WriteObject(std::string_view body) {
     BeginObject();
     Append(body);
     EndObject();
+}
+
+std::u16string OutputObjects::ChangedInput() const {
+    if (!changedInput_.empty()) return changedInput_;
+    std::unordered_set<const InputFile*> checked;
+    for (const Piece& piece : pieces_) {
+        if (piece.kind != Piece::Kind::File || !checked.insert(piece.file.get()).second) continue;
+        if (piece.file->Changed()) return piece.file->Path();
+    }
+    return {};
 }
 
 std::vector<FilePiece> OutputObjects::Pieces() const {

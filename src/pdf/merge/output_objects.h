@@ -80,6 +80,10 @@ public:
     bool Failed() const { return failed_ || (spill_ && spill_->Failed()); }
     // Why setting the output aside failed, when the system said.
     FileProblem SpillProblem() const { return spill_ ? spill_->Problem() : FileProblem::None; }
+    // The path of an input whose data the output copies (or copied) and
+    // which changed since it was opened; empty when none did. Looked at once
+    // the output is written: the copies from it may not be its data.
+    std::u16string ChangedInput() const;
 
     // The output in order, as pieces to write; they stay valid while this
     // object lives and is not appended to.
@@ -118,6 +122,7 @@ private:
     std::unordered_set<const InputFile*> openFiles_;
     std::size_t maxOpenFiles_ = InputFilesToKeepOpen();
     bool failed_ = false;
+    std::u16string changedInput_;  // an input found changed when a range of it was copied
 };
 
 }  // namespace quillet

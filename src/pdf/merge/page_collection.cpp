@@ -41,13 +41,15 @@ void NoteMissingPages(MergeUnit& unit, PdfDocument& document, const PdfObject& p
 
 // The inheritable attributes of a page found outside the tree, from the
 // ancestors its /Parent chain names, nearest first; each node is visited
-// once, so a chain that loops ends.
+// once, so a chain that loops ends. The page itself may be a stream typed
+// /Page.
 std::array<PdfObject, kInheritedKeys.size()> AttributesFromParents(PdfDocument& document, std::int32_t page) {
     std::array<PdfObject, kInheritedKeys.size()> values;
     std::array<bool, kInheritedKeys.size()> found{};
     std::unordered_set<std::int32_t> visited{page};
     const PdfObject* node = &document.ResolveObjectRef(page);
-    while (node->kind == PdfObjectKind::Dictionary) {
+    // Only the page may be a stream: an ancestor that is not a dictionary ends the chain.
+    while (node->kind == PdfObjectKind::Dictionary || node->kind == PdfObjectKind::Stream) {
         const PdfObject* parent = FindEntry(*node, "Parent");
         if (!parent || parent->kind != PdfObjectKind::Reference || !visited.insert(parent->refNum).second) break;
         node = &document.ResolveObjectRef(parent->refNum);

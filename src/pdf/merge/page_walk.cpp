@@ -1,5 +1,5 @@
 // The page-tree walk: intermediate nodes pass their inheritable attributes
-// down, every other dictionary is a page.
+// down, every other dictionary (and a stream typed /Page) is a page.
 #include <array>
 #include <deque>
 #include <string>
@@ -46,6 +46,22 @@ bool IsIntermediate(const PdfObject& node) {
     return !(type && type->kind == PdfObjectKind::Name && type->text == "Page");
 }
 
+// A page written as a stream whose dictionary says /Type /Page: other
+// readers take it as a page, so it is one here too (never a node with kids).
+bool IsStreamPage(const PdfObject& node) {
+    if (node.kind != PdfObjectKind::Stream) return false;
+    const PdfObject* type = FindEntry(node, "Type");
+    return type && type->kind == PdfObjectKind::Name && type->text == "Page";
+}
+
+// The entries that describe a stream's data: a page made from a stream is
+// written as a dictionary, without them.
+bool IsStreamDataKey(std::string_view key) {
+    for (std::string_view data : {"Length", "Filter", "DecodeParms", "F", "FFilter", "FDecodeParms", "DL"})
+        if (key == data) return true;
+    return false;
+}
+
 InheritedAttributes Inherit(const InheritedAttributes& from, const PdfObject& node) {
     InheritedAttributes own = from;
     for (std::size_t i = 0; i < kInheritedKeys.size(); ++i)
@@ -78,6 +94,7 @@ std::size_t AddPage(MergeUnit& unit, PdfDocument& document, const PdfObject& nod
     for (std::size_t i = 0; i < node.entries.size(); ++i) {
         const DictEntry& entry = node.entries[i];
         if (entry.key == "Parent" || repeated(i)) continue;
+        if (node.kind == PdfObjectKind::Stream && IsStreamDataKey(entry.key)) continue;
         const bool page = entry.key != "Type" || (entry.value.kind == PdfObjectKind::Name && entry.value.text == "Page");
         entries.push_back(Entry{entry.key, page ? &entry.value : &kPageType});
     }
@@ -156,9 +173,10 @@ private:
         if (isReference && path_.contains(value.refNum)) return false;
         std::vector<std::int32_t> chain;
         const PdfObject& node = ResolveValue(document_, value, chain);
-        if (node.kind != PdfObjectKind::Dictionary) return false;
+        const bool streamPage = IsStreamPage(node);
+        if (node.kind != PdfObjectKind::Dictionary && !streamPage) return false;
         Charge(node.entries.size() / kEntriesPerUnit);
-        if (!IsIntermediate(node)) {
+        if (streamPage || !IsIntermediate(node)) {
             const std::int32_t sourceNumber = chain.empty() ? 0 : chain.back();
             std::size_t written = AddPage(unit_, document_, node, sourceNumber, Inherit(from, node), map_);
             Charge(written / kBytesPerUnit);

@@ -70,7 +70,9 @@ void ReturnFreedMemory() {
 MergeUnit UnitPipeline::Build(std::size_t index) const {
     if (settings_.beforeInput) settings_.beforeInput(index);
     const std::u16string& title = index < titles_.size() ? titles_[index] : std::u16string();
-    return BuildMergeUnit(paths_[index], title, settings_.debug, settings_.spillFolder);
+    std::function<void()> afterOpen;
+    if (settings_.afterOpen) afterOpen = [this, index] { settings_.afterOpen(index); };
+    return BuildMergeUnit(paths_[index], title, settings_.debug, settings_.spillFolder, afterOpen);
 }
 
 // Whether input `index` may start now (the caller holds the lock).

@@ -42,6 +42,8 @@ public:
         // Called on the building thread before each input's unit is built
         // (tests use it to disturb the timing).
         std::function<void(std::size_t)> beforeInput;
+        // Called once the input's document is open, before its pages are read.
+        std::function<void(std::size_t)> afterOpen;
         // Where units set aside data they hold (see UnitObjects::kHeldDataBytes).
         std::u16string spillFolder;
     };

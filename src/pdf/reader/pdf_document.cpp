@@ -68,10 +68,25 @@ bool PdfDocument::Open(const std::u16string& path) {
     case MappedFile::Status::ReadFailed:
         error_ = u"读取失败";
         return false;
+    case MappedFile::Status::Changed:
+        error_ = FileProblemText(FileProblem::ChangedWhileRead);
+        return false;
     }
     file_ = std::move(file);
     bytes_ = file_->Bytes();
     return OpenHeld();
+}
+
+std::u16string PdfDocument::SourceFailure() const {
+    if (!file_) return {};
+    switch (file_->Check()) {
+    case MappedFile::Status::Changed:
+        return FileProblemText(FileProblem::ChangedWhileRead);
+    case MappedFile::Status::ReadFailed:
+        return u"读取失败";
+    default:
+        return {};
+    }
 }
 
 bool PdfDocument::OpenBytes(std::string fileBytes) {
@@ -330,8 +345,9 @@ const PdfObject& PdfDocument::DereferenceRef(const PdfObject& object, int depth)
 
 namespace {
 
-bool HasType(const PdfObject& object, std::string_view type) {
-    if (object.kind != PdfObjectKind::Dictionary) return false;
+bool HasType(const PdfObject& object, std::string_view type, bool streamToo) {
+    if (object.kind != PdfObjectKind::Dictionary && !(streamToo && object.kind == PdfObjectKind::Stream))
+        return false;
     const PdfObject* value = FindEntry(object, "Type");
     return value && value->kind == PdfObjectKind::Name && value->text == type;
 }
@@ -341,9 +357,9 @@ bool HasType(const PdfObject& object, std::string_view type) {
 // Both searches resolve every object of the file; those that do not match
 // leave the cache again (unless they were there before), so that a search
 // costs the memory of the matches, not of the whole file.
-bool PdfDocument::ResolvesToType(std::int32_t number, std::string_view type) {
+bool PdfDocument::ResolvesToType(std::int32_t number, std::string_view type, bool streamToo) {
     const bool cached = IsCached(number);
-    if (HasType(ResolveObjectRef(number), type)) return true;
+    if (HasType(ResolveObjectRef(number), type, streamToo)) return true;
     if (!cached) ReleaseObject(number);
     return false;
 }
@@ -354,10 +370,12 @@ std::int32_t PdfDocument::FindCatalog() {
     return 0;
 }
 
+// A page written as a stream (its dictionary typed /Page) is a page too, as
+// other readers take it; its data mean nothing.
 std::vector<std::int32_t> PdfDocument::CollectPageObjects() {
     std::vector<std::int32_t> pages;
     for (const auto& [number, entry] : xref_)
-        if (ResolvesToType(number, "Page")) pages.push_back(number);
+        if (ResolvesToType(number, "Page", true)) pages.push_back(number);
     return pages;
 }
 

@@ -111,6 +111,12 @@ public:
     bool OpenBytes(std::string fileBytes);
     // The reason of the last failed Open; empty otherwise.
     const std::u16string& Error() const { return error_; }
+    // Why the bytes read from the file since Open may not be the file's:
+    // "文件在转换过程中被修改" when another program shortened or wrote to
+    // it meanwhile, "读取失败" when a read of it failed; empty when they are
+    // its own (and for bytes given to OpenBytes). What was made of a file
+    // with such a failure must be thrown away.
+    std::u16string SourceFailure() const;
     // Whether the last Open rebuilt the document by scanning, because its
     // cross-reference data could not be read, and why they could not (the
     // text Open would have failed with).
@@ -203,7 +209,7 @@ private:
     bool ReadSectionNamed(std::int64_t offset, std::map<std::int32_t, XrefEntry>& section,
                           PdfObject& sectionTrailer, std::unordered_set<std::uint64_t>& visited, bool& seen);
     bool ParseXrefChain(std::int64_t offset, std::map<std::int32_t, XrefEntry>& map);
-    void AddHybridStream(const PdfObject& sectionTrailer, std::map<std::int32_t, XrefEntry>& section,
+    bool AddHybridStream(const PdfObject& sectionTrailer, std::map<std::int32_t, XrefEntry>& section,
                          std::unordered_set<std::uint64_t>& visited);
     bool ReadXrefTable(std::int64_t offset, std::map<std::int32_t, XrefEntry>& map,
                        PdfObject& sectionTrailer);
@@ -225,8 +231,9 @@ private:
     void ResolveInObjectStream(std::int32_t objectNumber, const XrefEntry& entry, PdfObject& result);
     DecodedObjectStream& DecodedStreamFor(std::int32_t containerNumber, const PdfObject& container);
     const PdfObject* DecodeParmsDictionary(const PdfObject& stream);
-    // Whether the object is a dictionary of that /Type; left out of the cache when not.
-    bool ResolvesToType(std::int32_t number, std::string_view type);
+    // Whether the object is a dictionary of that /Type (or, with `streamToo`,
+    // a stream whose dictionary is); left out of the cache when not.
+    bool ResolvesToType(std::int32_t number, std::string_view type, bool streamToo = false);
     bool ScanObjectHeaders(std::map<std::int32_t, XrefEntry>& map);
     // One pass over the object headers in the file: for each positive number
     // that `wanted` accepts and whose object reads, `take(start, number,

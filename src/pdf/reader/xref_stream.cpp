@@ -1,6 +1,7 @@
 // Cross-reference streams: "W", "Index" and "Size", and the decoding that
 // tries several predictors and column counts and keeps the one whose entries
 // point at real object headers.
+#include <algorithm>
 #include <limits>
 #include <vector>
 
@@ -73,24 +74,59 @@ bool HoldsAllRows(std::string_view data, const RowLayout& layout,
     return rows * layout.Width() <= data.size();
 }
 
-// -1 when rows are missing; else the share of in-file rows that point at an
-// object header, in thousandths (0 when there are no in-file rows).
+// What a candidate's rows can be checked against: the file, the position
+// of its header (offsets of files with bytes before "%PDF-" may count from
+// there, as ObjectOffset allows) and the highest object number the stream
+// may name (its /Size, or a higher number its subsections list).
+struct RowCheck {
+    std::string_view file;
+    std::uint64_t headerOffset = 0;
+    std::uint64_t objectLimit = 0;
+};
+
+// Whether an in-file row points at an object header, as written or shifted
+// by the header's position.
+bool PointsAtHeader(std::uint64_t offset, const RowCheck& check, ObjectHeaderProbe& probe) {
+    auto at = [&](std::uint64_t candidate) {
+        return check.file.size() >= 4 && candidate <= check.file.size() - 4 && probe.Matches(candidate);
+    };
+    if (offset > INT64_MAX) return false;
+    return at(offset) || (check.headerOffset > 0 && offset <= INT64_MAX - check.headerOffset &&
+                          at(offset + check.headerOffset));
+}
+
+// -1 when rows are missing; else the share of rows that look right, in
+// thousandths (0 when no row can be judged): in-file rows that point at an
+// object header, rows in an object stream whose stream number is a
+// possible object number, and no row of a type that does not exist. A
+// wrong predictor shifts or mangles the fields, which these tests catch
+// also in a stream (a hybrid file's, say) that lists only objects inside
+// object streams.
 int ScoreCandidate(std::string_view decoded, const RowLayout& layout,
-                   const std::vector<XrefSubsection>& subsections, std::string_view file,
+                   const std::vector<XrefSubsection>& subsections, const RowCheck& check,
                    ObjectHeaderProbe& probe) {
     if (decoded.empty() || !HoldsAllRows(decoded, layout, subsections)) return -1;
     std::uint64_t counted = 0;
     std::uint64_t hits = 0;
     ForEachRow(decoded, layout, subsections, [&](std::int64_t, const XrefRow& row) {
-        if (row.type != 1) return;
+        if (row.type == 0) return;
         ++counted;
-        const auto offset = static_cast<std::int64_t>(row.field2);
-        if (offset >= 0 && file.size() >= 4 && static_cast<std::uint64_t>(offset) <= file.size() - 4 &&
-            probe.Matches(static_cast<std::uint64_t>(offset)))
-            ++hits;
+        if (row.type == 1)
+            hits += PointsAtHeader(row.field2, check, probe) ? 1 : 0;
+        else if (row.type == 2)
+            hits += row.field2 > 0 && row.field2 < check.objectLimit ? 1 : 0;
     });
     if (counted == 0) return 0;
     return static_cast<int>(static_cast<double>(hits) * 1000.0 / static_cast<double>(counted));
+}
+
+// One past the highest object number the stream may name: its /Size, or
+// one past the highest number its subsections list when that is more.
+std::uint64_t ObjectLimit(std::int64_t size, const std::vector<XrefSubsection>& subsections) {
+    std::int64_t limit = size > 0 ? size : 0;
+    for (const XrefSubsection& sub : subsections)
+        if (sub.count > 0) limit = std::max(limit, static_cast<std::int64_t>(sub.first) + sub.count);
+    return static_cast<std::uint64_t>(limit);
 }
 
 std::int32_t ClampToInt32(std::int64_t value) {
@@ -103,6 +139,8 @@ std::int32_t ClampToInt32(std::int64_t value) {
 std::string PdfDocument::DecodeXrefStream(const PdfObject& stream, std::int64_t w0, std::int64_t w1,
                                           std::int64_t w2,
                                           const std::vector<XrefSubsection>& subsections) {
+    const PdfObject* size = FindEntry(stream, "Size");
+    const RowCheck check{bytes_, headerOffset_, ObjectLimit(size ? ToInt64(size->number) : 0, subsections)};
     const RowLayout layout{w0, w1, w2};
     const std::int64_t width = w0 + w1 + w2;
     if (width <= 0) return {};
@@ -139,7 +177,7 @@ std::string PdfDocument::DecodeXrefStream(const PdfObject& stream, std::int64_t 
             if (best >= 1000 && !log_->Debug()) break;
             const std::string decoded = ApplyPredictor(data, predictor, parms.colors, parms.bitsPerComponent, cols);
             const bool charged = best >= 1000 || ChargeXrefRows(rows);
-            const int score = charged ? ScoreCandidate(decoded, layout, subsections, bytes_, probe) : -1;
+            const int score = charged ? ScoreCandidate(decoded, layout, subsections, check, probe) : -1;
             log_->LogDebug(u"[dbg] xref候选: Predictor=%d Columns=%d 解压=%d字节 得分=%d\n",
                      {predictor, cols, ClampToInt32(static_cast<std::int64_t>(decoded.size())), score});
             if (score > best) {

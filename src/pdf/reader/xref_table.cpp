@@ -84,7 +84,9 @@ bool PdfDocument::ReadSectionNamed(std::int64_t offset, std::map<std::int32_t, X
 // Reads the section at `offset` and the older ones its "Prev" entries lead
 // to. Entries are first-wins, so newer sections take precedence; only the
 // newest trailer is kept. A classic section's "XRefStm" stream (a hybrid
-// file) fills the gaps of that section before the older sections are read.
+// file) fills the gaps of that section before the older sections are read,
+// so its entries outrank theirs; one that does not read fails the chain, as
+// the older sections would otherwise stand in for the objects it lists.
 // A section met a second time ends the chain (files that point "Prev" at
 // themselves are otherwise valid); an absurdly long chain fails it.
 bool PdfDocument::ParseXrefChain(std::int64_t offset, std::map<std::int32_t, XrefEntry>& map) {
@@ -101,7 +103,7 @@ bool PdfDocument::ParseXrefChain(std::int64_t offset, std::map<std::int32_t, Xre
             NoteDamage(u"[dbg] xref 链回到已读的段（偏移 %lld），到此为止\n", {offset});
             return true;
         }
-        AddHybridStream(sectionTrailer, entries, visited);
+        if (!AddHybridStream(sectionTrailer, entries, visited)) return false;
         if (&entries != &map) AddMissing(map, section);
         const PdfObject* prev = FindEntry(sectionTrailer, "Prev");
         const bool follow = prev && prev->kind == PdfObjectKind::Number;
@@ -112,21 +114,22 @@ bool PdfDocument::ParseXrefChain(std::int64_t offset, std::map<std::int32_t, Xre
 }
 
 // The cross-reference stream a classic trailer's "XRefStm" names. Its
-// entries only fill numbers the table did not give; a stream that does not
-// read leaves the table as it is.
-void PdfDocument::AddHybridStream(const PdfObject& sectionTrailer, std::map<std::int32_t, XrefEntry>& section,
+// entries only fill numbers the table did not give. False when the stream
+// does not read; one read before (as another section) adds nothing.
+bool PdfDocument::AddHybridStream(const PdfObject& sectionTrailer, std::map<std::int32_t, XrefEntry>& section,
                                   std::unordered_set<std::uint64_t>& visited) {
     const PdfObject* stream = FindEntry(sectionTrailer, "XRefStm");
-    if (!stream || stream->kind != PdfObjectKind::Number) return;
+    if (!stream || stream->kind != PdfObjectKind::Number) return true;
     // A stream that fails may leave rows behind, so it always gets a map of its own.
     std::map<std::int32_t, XrefEntry> entries;
     PdfObject ignored;
     bool seen = false;
     if (!ReadSectionNamed(ToInt64(stream->number), entries, ignored, visited, seen)) {
         if (!seen) NoteDamage(u"[dbg] XRefStm 无法读取（偏移 %lld）\n", {ToInt64(stream->number)});
-        return;
+        return seen;
     }
     AddMissing(section, entries);
+    return true;
 }
 
 // A classic table starting right after the keyword "xref": subsections of

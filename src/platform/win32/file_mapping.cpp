@@ -23,6 +23,8 @@ void* MapReadOnly(int fd, std::size_t size) {
     return view;
 }
 
+bool MappedReadFailed(const void*) { return false; }
+
 void UnmapReadOnly(void* view, std::size_t) { ::UnmapViewOfFile(view); }
 
 std::size_t InputFilesToKeepOpen() {

@@ -176,11 +176,25 @@ InputFile InputFile::Open(std::u16string_view path) {
         return file;
     }
     file.size_ = static_cast<std::uint64_t>(size.QuadPart);
+    file.stamped_ = ReadFileStamp(file.fd_, file.stamp_);
+    file.path_ = std::u16string(path);
     return file;
 }
 
 bool ReadExactlyAt(int fd, std::int64_t offset, char* data, std::size_t size) {
     return win32::ReadAt(win32::HandleOf(fd), offset, data, size);
+}
+
+bool ReadFileStamp(int fd, FileStamp& stamp) {
+    HANDLE handle = win32::HandleOf(fd);
+    FILE_BASIC_INFO times{};
+    LARGE_INTEGER size;
+    if (!::GetFileInformationByHandleEx(handle, FileBasicInfo, &times, sizeof times) ||
+        !::GetFileSizeEx(handle, &size))
+        return false;
+    stamp = FileStamp{static_cast<std::uint64_t>(size.QuadPart), times.LastWriteTime.QuadPart,
+                      times.ChangeTime.QuadPart};
+    return true;
 }
 
 bool WriteNewFile(std::u16string_view path, std::string_view bytes) {

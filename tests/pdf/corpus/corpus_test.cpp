@@ -24,7 +24,6 @@ using test::CorpusFile;
 // Files a lenient reader opens that our rules refuse or find no page in,
 // with the reason.
 const std::map<std::string, std::string> kRefusedByOurRules = {
-    {"ptree_pdfa_dialect-dictisstream.pdf", "the only page is a stream, which is never a page"},
     {"ptree_pdfium_bug-544880.pdf", "the page tree is a node that lists itself; no page exists"},
 };
 

@@ -7,11 +7,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
+#include "pdf/merge/combine_stage.h"
+#include "pdf/merge/input_stage.h"
+#include "pdf/merge/merged_file.h"
+#include "pdf/merge/pdf_merger.h"
 #include "pdf/reader/merge_log.h"
 #include "platform/files.h"
+#include "platform/output_file.h"
 #include "platform/utf.h"
 #include "run_command.h"
 #include "test_pdf.h"
@@ -325,6 +331,106 @@ TEST_F(MergePdfsTest, DebugLineForARootWithoutXrefEntry) {
     EXPECT_EQ(result.log[0], u"[dbg] xref 无条目 7\n");
     EXPECT_EQ(result.log[1], u"[dbg] rootRef type=7 refNum=7 rootType=0 xrefHas=0\n");
 }
+
+#ifndef _WIN32  // Windows refuses to shorten a file that is open for reading
+
+// `pages` pages over more than a mebibyte, so that the file is mapped: each
+// page's content stream holds 100 KB (data the merger copies from the file
+// when it writes the output), the table comes last.
+std::string LargePdf(int pages) {
+    std::vector<test::TestObject> objects{{1, "<< /Type /Catalog /Pages 2 0 R >>"}};
+    std::string kids;
+    for (int i = 0; i < pages; ++i) kids += std::to_string(3 + 2 * i) + " 0 R ";
+    objects.push_back({2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>"});
+    for (int i = 0; i < pages; ++i) {
+        const std::string data = "q Q %" + std::string(100000, 'a' + i % 26);
+        objects.push_back({3 + 2 * i, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents " +
+                                          std::to_string(4 + 2 * i) + " 0 R >>"});
+        objects.push_back({4 + 2 * i, "<< /Length " + std::to_string(data.size()) + " >>\nstream\n" + data +
+                                          "\nendstream"});
+    }
+    return test::BuildTestPdf(objects);
+}
+
+bool Shorten(const std::u16string& path, std::uint64_t size) {
+    return ::truncate(NativePath(path).c_str(), static_cast<off_t>(size)) == 0;
+}
+
+bool LogHas(const MergeResult& result, const std::u16string& line) {
+    return std::find(result.log.begin(), result.log.end(), line) != result.log.end();
+}
+
+// An input that another program shortens while the merge reads it, at
+// thirty points from nothing to almost all of it: its own unit fails with
+// the text that says so, the merge goes on with the others, and nothing
+// ends the process (the reads past the new end once did).
+TEST_F(MergePdfsTest, AnInputShortenedWhileItIsReadIsSkippedAndTheMergeGoesOn) {
+    const std::string large = LargePdf(12);
+    ASSERT_GT(large.size(), std::size_t{1} << 20);
+    const std::u16string first = Write(u"first.pdf", SimplePdf(1, "first"));
+    const std::u16string last = Write(u"last.pdf", SimplePdf(2, "last"));
+    const std::u16string output = folder + u"out.pdf";
+    for (int k = 0; k < 30; ++k) {
+        SCOPED_TRACE(k);
+        const std::u16string victim = Write(u"victim.pdf", large);
+        const std::uint64_t kept = large.size() * static_cast<std::uint64_t>(k) / 30;
+        MergeOptions options;
+        options.threads = 1 + static_cast<std::size_t>(k % 3);
+        bool shortened = false;
+        // Once the victim's document is open (its table read), before its pages are.
+        options.afterOpen = [&](std::size_t index) {
+            if (index == 1) shortened = Shorten(victim, kept);
+        };
+        MergeResult result;
+        ASSERT_EQ(MergePdfs({first, victim, last}, {}, output, result, NeverCancelled(), options), MergeStatus::Ok);
+        ASSERT_TRUE(shortened);
+        EXPECT_EQ(result.mergedFiles, (std::vector<std::u16string>{first, last}));
+        EXPECT_EQ(result.pageCount, 3);
+        EXPECT_TRUE(LogHas(result, Line(u"[PdfMerger] 跳过无法解析的文件: %s (%s)\n", {victim, u"文件在转换过程中被修改"})));
+        if (k % 10 == 0) ExpectSoundPdf(output, 3);
+    }
+}
+
+// An input changed once its unit is built: the combine stage skips the
+// unit whose data still lie in the file, and a change after the combine
+// (while the output is written) is found once it is written, so that the
+// merge fails naming the input and publishes nothing.
+TEST_F(MergePdfsTest, AnInputChangedAfterItWasReadFailsItsUnitOrTheWrite) {
+    const std::string large = LargePdf(12);
+    const std::u16string other = Write(u"other.pdf", SimplePdf(1, "other"));
+    {
+        const std::u16string victim = Write(u"victim.pdf", large);
+        MergeUnit unit = BuildMergeUnit(victim, u"", false);
+        ASSERT_EQ(unit.outcome, MergeUnit::Outcome::Pages);
+        ASSERT_TRUE(unit.objects.KeepsFileOpen());
+        FailUnitWhoseSourceChanged(unit);
+        EXPECT_EQ(unit.outcome, MergeUnit::Outcome::Pages);
+        ASSERT_TRUE(Shorten(victim, large.size() / 2));
+        FailUnitWhoseSourceChanged(unit);
+        EXPECT_EQ(unit.outcome, MergeUnit::Outcome::Unreadable);
+        EXPECT_TRUE(unit.pages.empty());
+        EXPECT_EQ(unit.log.Lines(), std::vector<std::u16string>{Line(u"[PdfMerger] 跳过无法解析的文件: %s (%s)\n",
+                                                                     {victim, u"文件在转换过程中被修改"})});
+    }
+    for (bool shortened : {true, false}) {
+        SCOPED_TRACE(shortened ? "shortened" : "grown");
+        const std::u16string victim = Write(u"victim.pdf", large);
+        PdfMerger merger;
+        MergeLog log;
+        for (const std::u16string& input : {other, victim}) {
+            MergeUnit unit = BuildMergeUnit(input, u"", false);
+            CombineUnit(merger, unit, log);
+        }
+        ASSERT_EQ(merger.objects.ChangedInput(), u"");
+        ASSERT_TRUE(Shorten(victim, shortened ? large.size() / 3 : large.size() + 1));
+        OutputFile file(folder);
+        WriteMergedFile(merger, file, NeverCancelled());
+        EXPECT_EQ(merger.objects.ChangedInput(), victim);
+        EXPECT_FALSE(file.Published());
+    }
+}
+
+#endif
 
 TEST(TitleFromPath, FileNameWithoutItsLastExtension) {
     const struct {

@@ -76,22 +76,31 @@ TEST(CollectPages, InheritsAttributesInKeyOrderAfterThePagesOwnEntries) {
 TEST(CollectPages, WhatCountsAsAPage) {
     Collected c = Collect({
         {1, "<< /Type /Catalog /Pages 2 0 R >>"},
-        {2, "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R 6 0 R 3 0 R 8 0 R] >>"},
+        {2, "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R 6 0 R 3 0 R 8 0 R 9 0 R 10 0 R] >>"},
         {3, "<< /Type /Pages /Count 0 >>"},                     // Pages without Kids
         {4, "<< /Parent 2 0 R /Parent 9 0 R /Marker 1 >>"},      // no Type, two Parent entries
         {5, "<< /Type 7 /Marker 2 >>"},                         // Type that is not a name
         {6, "<< /Type /Pages /Kids 7 0 R >>"},                  // Kids not an array: nothing, siblings go on
         {7, "(not an array)"},
         {8, "[1 2]"},                                           // not a dictionary
+        // A page written as a stream, as some writers do (qpdf takes it);
+        // its annotation points back at it.
+        {9, "<< /Type /Page /Marker 3 /Annots [<< /P 9 0 R >>] /Length 4 /Filter /FlateDecode >>\n"
+            "stream\nxxxx\nendstream"},
+        {10, "<< /Marker 4 /Length 1 >>\nstream\nq\nendstream"},  // any other stream is no page
     });
     ASSERT_TRUE(c.found);
-    ASSERT_EQ(c.pages.size(), 4u);
+    ASSERT_EQ(c.pages.size(), 5u);
     // Each is written as a page: other readers want /Type /Page.
     EXPECT_EQ(c.pages[0], "<</Type /Page /Count 0 /Parent 2 0 R >>");
     EXPECT_EQ(c.pages[1], "<</Type /Page /Marker 1 /Parent 2 0 R >>");
     EXPECT_EQ(c.pages[2], "<</Type /Page /Marker 2 /Parent 2 0 R >>");
     // A page listed twice is collected twice.
     EXPECT_EQ(c.pages[3], c.pages[0]);
+    // The stream page becomes a dictionary without its data's entries.
+    EXPECT_EQ(c.pages[4], "<</Type /Page /Marker 3 /Annots [<</P 7 0 R >>] /Parent 2 0 R >>");
+    EXPECT_EQ(c.written.find("xxxx"), std::string::npos);
+    EXPECT_EQ(c.written.find("Marker 4"), std::string::npos);
 }
 
 // Nodes whose /Type is missing or wrong are taken by their /Kids, as viewers
@@ -219,11 +228,12 @@ std::u16string Line(const char16_t* format, std::initializer_list<FormatArg> arg
 }
 
 TEST(CollectPages, EmptyKidsRunsTheFallbacks) {
-    // The tree has no page; the scan for page objects finds the orphan 5, then 3.
+    // The tree has no page; the scan for page objects finds the orphan 5,
+    // then 3 (a page written as a stream).
     Collected c = Collect({{1, "<< /Type /Catalog /Pages 2 0 R >>"},
                            {2, "<< /Type /Pages /Kids [] /MediaBox [0 0 5 5] >>"},
                            {5, "<< /Type /Page /Contents 6 0 R >>"},
-                           {3, "<< /Type /Page /Parent 2 0 R >>"},
+                           {3, "<< /Type /Page /Parent 2 0 R /Length 1 >>\nstream\nx\nendstream"},
                            {6, "(c)"}});
     ASSERT_TRUE(c.found);
     ASSERT_EQ(c.pages.size(), 2u);

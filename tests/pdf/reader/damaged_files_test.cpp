@@ -97,23 +97,46 @@ std::string PrevToItself() {
     return file.bytes;
 }
 
+// How a hybrid file's update lists its new page.
+struct HybridUpdate {
+    bool inObjectStream = false;  // the page sits in an object stream (a type 2 row)
+    bool pngRows = false;         // the rows carry PNG predictor tag bytes, as writers store them
+    bool unreadable = false;      // /XRefStm names something that is no cross-reference stream
+};
+
 // A hybrid file: the update's page (a new size) is listed only in the
-// cross-reference stream that the classic trailer names with /XRefStm.
-std::string Hybrid() {
+// cross-reference stream that the classic trailer names with /XRefStm; the
+// older section lists the old page.
+std::string Hybrid(HybridUpdate how = {}) {
     PdfFile file = OnePage();
     file.bytes = Complete(file);
     const std::uint64_t oldTable = file.bytes.rfind("xref\n0 5");
     file.bytes.resize(file.bytes.rfind("startxref"));
-    const std::uint64_t page = file.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 100] /Contents 4 0 R >>");
-    const std::string rows = test::Field(1, 1) + test::Field(page, 2) + test::Field(0, 1);
-    const std::uint64_t stream =
-        file.Stream(5, "/Type /XRef /Size 6 /W [1 2 1] /Index [3 1]", rows);
+    const std::string page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 100] /Contents 4 0 R >>";
+    std::string rows;
+    std::vector<int> listed{5};  // what the classic section lists
+    if (how.inObjectStream) {
+        const std::string header = "3 0 ";
+        file.Stream(6, "/Type /ObjStm /N 1 /First " + std::to_string(header.size()), header + page);
+        rows = test::Field(2, 1) + test::Field(6, 2) + test::Field(0, 1);
+        listed.push_back(6);
+    } else {
+        rows = test::Field(1, 1) + test::Field(file.Object(3, page), 2) + test::Field(0, 1);
+    }
+    const std::string encoding =
+        how.pngRows ? "/Filter /FlateDecode /DecodeParms << /Predictor 12 /Columns 4 >> " : "";
+    const std::uint64_t stream = file.Stream(5, "/Type /XRef /Size 7 /W [1 2 1] /Index [3 1] " + encoding,
+                                             how.pngRows ? test::Compress(test::PngUpRows(rows, 4)) : rows);
     const std::uint64_t table = file.bytes.size();
-    // The classic section lists only the stream itself.
-    char row[32];
-    std::snprintf(row, sizeof row, "%010llu 00000 n \n", static_cast<unsigned long long>(stream));
-    file.bytes += "xref\n0 1\n0000000000 65535 f \n5 1\n" + std::string(row) + "trailer\n<< /Size 6 /Root 1 0 R /Prev " +
-                  std::to_string(oldTable) + " /XRefStm " + std::to_string(stream) + " >>\n";
+    file.bytes += "xref\n0 1\n0000000000 65535 f \n";
+    for (int number : listed) {
+        char row[32];
+        std::snprintf(row, sizeof row, "%010llu 00000 n \n", static_cast<unsigned long long>(file.offsets[number]));
+        file.bytes += std::to_string(number) + " 1\n" + row;
+    }
+    const std::uint64_t named = how.unreadable ? file.offsets[1] : stream;
+    file.bytes += "trailer\n<< /Size 7 /Root 1 0 R /Prev " + std::to_string(oldTable) + " /XRefStm " +
+                  std::to_string(named) + " >>\n";
     file.StartXref(table);
     return file.bytes;
 }
@@ -162,8 +185,22 @@ std::vector<DamagedFile> DamagedFiles() {
         // Chains: files edited many times, and sections that loop.
         {"30 incremental updates", ManyUpdates(30), 1, 1, "%update30", "%update29"},
         {"Prev pointing at its own section", PrevToItself(), 1, 1, "%first"},
-        // A hybrid file's newer page is only in its /XRefStm stream.
+        // A hybrid file's newer page is only in its /XRefStm stream, whose
+        // entries outrank the older section's.
         {"objects only in /XRefStm", Hybrid(), 1, 1, "/MediaBox [0 0 300 100]", "/MediaBox [0 0 200 200]"},
+        // Rows with PNG tag bytes that only name an object stream: no row
+        // points at an object header, so a wrong predictor must be told by
+        // the stream numbers it makes up.
+        {"/XRefStm naming an object stream, PNG rows", Hybrid({.inObjectStream = true, .pngRows = true}), 1, 1,
+         "/MediaBox [0 0 300 100]", "/MediaBox [0 0 200 200]"},
+        // Mail headers before such a file: its rows count from the header.
+        {"junk before %PDF-, /XRefStm with PNG rows",
+         "From: scanner@example.com\r\n\r\n" + Hybrid({.pngRows = true}), 1, 1, "/MediaBox [0 0 300 100]",
+         "/MediaBox [0 0 200 200]"},
+        // A /XRefStm that does not read: the older section does not stand in
+        // for it; the file is rebuilt, newest definition first.
+        {"/XRefStm that does not read", Hybrid({.unreadable = true}), 1, 1, "/MediaBox [0 0 300 100]",
+         "/MediaBox [0 0 200 200]"},
         // Streams.
         // Writers that pad the keyword line.
         {"spaces after the stream keyword",

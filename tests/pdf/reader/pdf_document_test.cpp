@@ -382,7 +382,8 @@ TEST(PdfDocumentTest, CatalogAndPagesLookOnlyAtTheFirstTypeEntry) {
     PdfDocument doc;
     ASSERT_TRUE(doc.OpenBytes(file.bytes));
     EXPECT_EQ(doc.FindCatalog(), 3);
-    EXPECT_EQ(doc.CollectPageObjects(), (std::vector<std::int32_t>{4, 8}));
+    // A catalog must be a dictionary; a page may also be a stream typed /Page.
+    EXPECT_EQ(doc.CollectPageObjects(), (std::vector<std::int32_t>{4, 5, 8}));
 
     PdfFile none = ThreeObjects();
     none.bytes.replace(none.bytes.find("Catalog"), 7, "Katalog");
