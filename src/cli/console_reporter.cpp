@@ -15,6 +15,7 @@ void ConsoleReporter::PostJobDone(std::u16string text, const JobOutcome& outcome
 int ExitStatusOf(const JobOutcome& outcome) {
     if (outcome.cancelled) return 128 + 2;  // as if by SIGINT
     if (outcome.mergeFailed) return 2;
+    if (outcome.broken) return 1;
     if (outcome.failCount > 0 || outcome.skippedCount > 0) return 1;
     return 0;
 }

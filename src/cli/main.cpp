@@ -8,6 +8,7 @@
 #include "filelist/file_list.h"
 #include "filelist/path_helpers.h"
 #include "job/conversion_worker.h"
+#include "pdf/reader/merge_log.h"
 #include "platform/command_line.h"
 
 using namespace quillet;
@@ -65,6 +66,10 @@ int main(int argc, char** argv) {
     ConversionWorker(std::move(job), reporter, stopRequest);
     std::u16string summary = reporter.Summary();
     if (summary.empty() || summary.back() != u'\n') summary.push_back(u'\n');
+    // The window keeps the merge log behind its 详细信息; here it is wanted
+    // only by whoever switched the reader's debug lines on.
+    if (MergeDebugFromEnvironment() && !reporter.Outcome().details.empty())
+        summary += u"\n详细信息：\n" + reporter.Outcome().details;
     WriteStandardText(StandardStream::Output, summary);
     if (int status = StopRequestExitStatus(); status != 0) return status;
     return ExitStatusOf(reporter.Outcome());

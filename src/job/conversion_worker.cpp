@@ -4,7 +4,6 @@
 
 #include "convert/office_export.h"
 #include "filelist/path_helpers.h"
-#include "job/cancel_summary.h"
 #include "job/job_folder.h"
 #include "job/job_state.h"
 #include "job/merge_step.h"
@@ -12,6 +11,7 @@
 #include "job/publish_step.h"
 #include "platform/files.h"
 #include "platform/worker_session.h"
+#include "text/summary_text.h"
 
 namespace quillet {
 namespace {
@@ -37,7 +37,6 @@ std::vector<ConversionTask> ConversionTasks(const ConvertJob& job, const std::u1
 // listed) or the job was cancelled while it ran (nothing is listed).
 const JobItem* ConvertOne(const std::u16string& input, int position, const std::u16string& jobFolder,
                           JobState& state, ParallelConversions& conversions, const CancelToken& cancel) {
-    std::u16string name = PathFileName(input);
     std::u16string error;
     bool ok = false;
     std::u16string target;
@@ -49,10 +48,7 @@ const JobItem* ConvertOne(const std::u16string& input, int position, const std::
         ConvertResult result = conversions.Wait(static_cast<std::size_t>(position - 1));
         ok = result.ok;
         error = std::move(result.errorText);
-        if (ok && !result.note.empty()) {
-            ++state.noteCount;
-            state.noteText += name + u"  (" + result.note + u")\n";
-        }
+        if (ok && !result.note.empty()) state.report.remarks.push_back({input, result.note});
         state.tempFiles.push_back(target);
     }
     // A conversion the cancel request cut short is neither a result nor a failure.
@@ -67,8 +63,7 @@ const JobItem* ConvertOne(const std::u16string& input, int position, const std::
         const std::u16string full = FileProblemText(FileProblem::DiskFull);
         if (!jobFolder.empty() && error.find(full) == std::u16string::npos && FileSystemIsFull(jobFolder))
             error = WithFileProblem(std::move(error), FileProblem::DiskFull);
-        ++state.failCount;
-        state.failureText += name + u"  (" + error + u")\n";
+        state.report.failed.push_back({input, std::move(error)});
         return nullptr;
     }
     state.items.push_back(JobItem{target, PathStem(input), input, true});
@@ -95,10 +90,12 @@ void ConvertInputs(const ConvertJob& job, const std::u16string& jobFolder, JobSt
         if (PathExtension(input) == u".pdf") {
             // Taken as it is; the merger is the first to open it.
             state.items.push_back(JobItem{input, PathStem(input), input, false});
+            ++state.report.doneCount;
             continue;
         }
         const JobItem* item = ConvertOne(input, i, jobFolder, state, conversions, cancel);
         if (item && !job.merge) PublishResult(state, *item, cancel);
+        if (item && !state.cancelled) ++state.report.doneCount;
     }
 }
 
@@ -107,27 +104,19 @@ void ConvertInputs(const ConvertJob& job, const std::u16string& jobFolder, JobSt
 void RunJob(const ConvertJob& job, const std::u16string& jobFolder, JobState& state,
             JobReporter& reporter, const CancelToken& cancel) {
     WorkerSession session(jobFolder);
+    state.report.merge = job.merge;
     try {
         if (OutputIsAJobInput(job)) {
             RefuseOutputThatIsAnInput(state);
             return;
         }
         ConvertInputs(job, jobFolder, state, reporter, cancel);
-        if (state.cancelled)
-            DescribeCancelled(state, job.merge);
-        else if (job.merge)
-            RunMergeStep(state, job, reporter, cancel);
-        else
-            DescribePublished(state);
-        if (state.noteCount > 0)
-            state.message += FormatText(u"\n\n提示 %d 个：\n%s", {state.noteCount, state.noteText});
+        if (!state.cancelled && job.merge) RunMergeStep(state, job, reporter, cancel);
+        if (state.cancelled) state.report.end = JobReport::End::Cancelled;
     } catch (...) {
         // Nothing here is meant to throw; should it, the job still ends
         // with a summary so that its front end leaves the busy state.
-        state.statusWord = u"转换失败";
-        state.message = u"处理中发生内部错误，任务已中止。";
-        if (state.failCount == 0) state.failCount = 1;
-        state.mergeFailed = job.merge;
+        state.report.end = JobReport::End::Broken;
     }
     for (const std::u16string& temp : state.tempFiles) RemoveFile(temp);  // placed ones are gone
 }
@@ -141,17 +130,22 @@ void ConversionWorker(std::unique_ptr<ConvertJob> job, JobReporter& reporter, co
     if (job) RunJob(*job, jobFolder.Path(), state, reporter, cancel);
     jobFolder.Remove();  // after the session, whose helpers may use it
 
+    const JobReport& report = state.report;
+    const SummaryText text = ComposeSummary(report);
     JobOutcome outcome;
-    outcome.statusWord = state.statusWord;
-    outcome.message = state.message;
-    outcome.failCount = state.failCount;
-    outcome.skippedCount = state.skippedCount;
-    outcome.mergeFailed = state.mergeFailed;
-    outcome.cancelled = state.cancelled;
+    outcome.statusWord = text.title;
+    outcome.message = text.body;
+    outcome.details = text.details;
+    outcome.failCount = static_cast<int>(report.failed.size());
+    outcome.skippedCount = static_cast<int>(report.skipped.size());
+    outcome.mergeFailed = report.end == JobReport::End::MergeFailed || (report.merge && report.end == JobReport::End::Broken);
+    outcome.cancelled = report.end == JobReport::End::Cancelled;
+    outcome.broken = report.end == JobReport::End::Broken;
     outcome.mergedFile = state.mergedFile;
     outcome.outputFolder = state.mergedFile.empty() ? state.lastFolder : PathParent(state.mergedFile);
+    outcome.writtenFiles = report.written;
     job.reset();
-    reporter.PostJobDone(state.statusWord + u"\n" + state.message, outcome);
+    reporter.PostJobDone(text.title + u"\n" + text.body, outcome);
 }
 
 bool StartConversionThread(std::unique_ptr<ConvertJob>& job, JobReporter& reporter, std::thread& thread,

@@ -19,14 +19,18 @@ struct ConvertJob {
     std::u16string outputPath;
 };
 
-// What the job ended with, beyond the text the window shows.
+// What the job ended with: its summary in words (text/summary_text.h) and
+// what a front end needs besides to show it.
 struct JobOutcome {
-    std::u16string statusWord;  // the summary box's title
-    std::u16string message;     // the summary box's text
+    std::u16string statusWord;  // the summary's title
+    std::u16string message;     // the summary's body: each failed or skipped input once, in plain words
+    std::u16string details;     // the merge log's own lines; empty when there are none
     int failCount = 0;          // inputs that failed to convert or to be placed
     int skippedCount = 0;       // merge: inputs the merger skipped
     bool mergeFailed = false;   // merge: nothing was written
     bool cancelled = false;     // stopped early on request ("已取消")
+    bool broken = false;        // an internal error stopped the job
+    std::vector<std::u16string> writtenFiles;  // every file written, in order
     // Where the results are, for a front end that offers to show them: the
     // merged file (merge only), and the folder to open (the merged file's, or
     // the last one a result went to); empty when nothing was written.
@@ -41,7 +45,7 @@ public:
     virtual ~JobReporter() = default;
     virtual void PostProgress(std::u16string text) = 0;
     // Called exactly once, as the last act of the job, with
-    // statusWord + "\n" + message and the outcome it was made from.
+    // statusWord + "\n" + message and the outcome.
     virtual void PostJobDone(std::u16string text, const JobOutcome& outcome) = 0;
 };
 

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "text/job_report.h"
+
 namespace quillet {
 
 // One input that yielded a PDF.
@@ -17,24 +19,15 @@ struct JobState {
     std::vector<JobItem> items;  // in input order; failed inputs have none
 
     std::vector<std::u16string> tempFiles;  // every temporary result, deleted at the end
-    int failCount = 0;
-    std::u16string failureText;  // one line per failed input or failed placement
-    int noteCount = 0;
-    std::u16string noteText;     // one line per input converted with a remark
+    std::u16string lastFolder;              // without merging: the folder of the last result placed
+    std::vector<std::u16string> sweptFolders;  // output folders cleared of stale temporary outputs
 
-    // Without merging: results placed beside their sources so far.
-    int publishedCount = 0;
-    std::u16string lastFolder;                 // the folder of the last result placed
-    std::vector<std::u16string> outputFolders;  // every folder a result went to, first use first
-    std::vector<std::u16string> sweptFolders;   // output folders cleared of stale temporary outputs
-
-    std::u16string statusWord = u"完成";
-    std::u16string message;
-
+    // What the summary is made of: failures, remarks, written files, the end.
+    JobReport report;
     std::u16string mergedFile;  // merge: the file written
-    int skippedCount = 0;      // merge: inputs the merger could not use
-    bool mergeFailed = false;  // merge: no merged file was written
-    bool cancelled = false;    // the job stopped early on request
+    bool cancelled = false;     // the job stopped early on request
+
+    int FailCount() const { return static_cast<int>(report.failed.size()); }
 };
 
 }  // namespace quillet

@@ -2,7 +2,6 @@
 
 #include "filelist/file_list.h"
 #include "filelist/path_helpers.h"
-#include "job/cancel_summary.h"
 #include "job/conversion_worker.h"
 #include "job/free_name.h"
 #include "job/output_folder_sweep.h"
@@ -14,44 +13,40 @@
 namespace quillet {
 namespace {
 
-void DescribeSuccess(JobState& state, const std::u16string& output, const MergeResult& result) {
+std::vector<InputNote> Notes(const std::vector<SkippedInput>& skipped) {
+    std::vector<InputNote> notes;
+    for (const SkippedInput& input : skipped) notes.push_back({input.path, input.reason});
+    return notes;
+}
+
+void NoteSuccess(JobState& state, const std::u16string& output, const MergeResult& result) {
+    JobReport& report = state.report;
     state.mergedFile = output;
-    state.statusWord = u"合并完成";
-    state.message = FormatText(u"已生成：\n%s\n\n共 %d 页 / %d 个书签（并入 %d 个文件）",
-                               {output, result.pageCount, result.bookmarkCount,
-                                result.mergedFiles.size()});
-    int skipped = static_cast<int>(state.items.size()) - static_cast<int>(result.mergedFiles.size());
-    state.skippedCount = skipped > 0 ? skipped : 0;
-    if (skipped >= 1)
-        state.message += FormatText(u"\n\n有 %d 个文件无法解析，已跳过：\n%s",
-                                    {skipped, ListSummary(result.log)});
-    if (!result.incompleteFiles.empty())
-        state.message += FormatText(u"\n\n有 %d 个文件的页面树已损坏，可能缺页，已合并找到的页面：\n%s",
-                                    {result.incompleteFiles.size(), ListSummary(result.incompleteFiles)});
+    report.end = JobReport::End::Merged;
+    report.written = {output};
+    report.outputFolders = {PathParent(output)};
+    report.pageCount = result.pageCount;
+    report.bookmarkCount = result.bookmarkCount;
+    report.mergedCount = static_cast<int>(result.mergedFiles.size());
+    report.skipped = Notes(result.skippedFiles);
+    for (const std::u16string& path : result.incompleteFiles) report.incomplete.push_back({path, {}});
+    report.log = result.log;
 }
 
 // `reason`: why the file could not be written, after the code's text.
-void DescribeFailure(JobState& state, MergeStatus code, const MergeResult& result,
-                     const std::u16string& reason = {}) {
-    state.statusWord = u"合并失败";
-    state.mergeFailed = true;
-    if (code == MergeStatus::NoPages) {
-        state.message = u"没有可合并的页面（源文件均无法解析）。";
-        state.skippedCount = static_cast<int>(state.items.size());
-    } else if (result.writeProblem == FileProblem::ChangedWhileRead) {
+void NoteFailure(JobState& state, MergeStatus code, const MergeResult& result, const std::u16string& reason = {}) {
+    JobReport& report = state.report;
+    report.end = JobReport::End::MergeFailed;
+    report.mergeCode = static_cast<int>(code);
+    report.writeReason = reason;
+    if (result.writeProblem == FileProblem::ChangedWhileRead) {
         // Not the target folder's fault: an input changed under the copy.
-        std::u16string input = result.changedInput;
+        report.changedInput = result.changedInput;
         for (const JobItem& item : state.items)
-            if (item.pdfPath == result.changedInput) input = item.source;
-        state.message = FormatText(u"写出合并结果失败（错误码 %d）：%s：\n%s",
-                                   {static_cast<int>(code), FileProblemText(result.writeProblem), input});
-    } else {
-        state.message = FormatText(u"写出合并结果失败（错误码 %d），请检查目标目录是否可写。",
-                                   {static_cast<int>(code)});
-        if (!reason.empty()) state.message += u"（" + reason + u"）";
+            if (item.pdfPath == result.changedInput) report.changedInput = item.source;
     }
-    std::u16string logSummary = ListSummary(result.log);
-    if (!logSummary.empty()) state.message += u"\n\n" + logSummary;
+    report.skipped = Notes(result.skippedFiles);
+    report.log = result.log;
 }
 
 }  // namespace
@@ -71,7 +66,7 @@ bool OutputIsAJobInput(const ConvertJob& job) {
 }
 
 void RefuseOutputThatIsAnInput(JobState& state) {
-    DescribeFailure(state, MergeStatus::WriteFailed, MergeResult{}, u"输出文件就是输入文件之一");
+    NoteFailure(state, MergeStatus::WriteFailed, MergeResult{}, u"输出文件就是输入文件之一");
 }
 
 void RunMergeStep(JobState& state, const ConvertJob& job, JobReporter& reporter, const CancelToken& cancel) {
@@ -111,16 +106,13 @@ void RunMergeStep(JobState& state, const ConvertJob& job, JobReporter& reporter,
     }
 
     if (code == MergeStatus::Cancelled) {
-        DescribeCancelled(state, true);
+        state.cancelled = true;
         return;
     }
     if (code == MergeStatus::Ok)
-        DescribeSuccess(state, output, result);
+        NoteSuccess(state, output, result);
     else
-        DescribeFailure(state, code, result, reason);
-
-    if (state.failCount > 0)
-        state.message += FormatText(u"\n\n转换失败 %d 个：\n%s", {state.failCount, state.failureText});
+        NoteFailure(state, code, result, reason);
 }
 
 }  // namespace quillet

@@ -27,7 +27,7 @@ void RefuseOutputThatIsAnInput(JobState& state);
 // (keeping the replaced file's mode), or else under the first free name for
 // MergeOutputPath, never replacing anything. The file is written unnamed in
 // its folder and named only once complete. A cancel request during the merge
-// writes nothing and gives the cancelled texts.
+// writes nothing and marks the job cancelled.
 void RunMergeStep(JobState& state, const ConvertJob& job, JobReporter& reporter,
                   const CancelToken& cancel = NeverCancelled());
 

@@ -20,27 +20,13 @@ void PublishResult(JobState& state, const JobItem& item, const CancelToken& canc
         return;
     }
     if (!placed.Ok()) {
-        ++state.failCount;
-        state.failureText += PathFileName(item.source) + u"  (" + WithFileProblem(u"写出失败", placed.problem) + u")\n";
+        state.report.failed.push_back({item.source, WithFileProblem(u"写出失败", placed.problem)});
         return;
     }
-    ++state.publishedCount;
+    state.report.written.push_back(placed.path);
     state.lastFolder = folder;
-    if (std::find(state.outputFolders.begin(), state.outputFolders.end(), folder) == state.outputFolders.end())
-        state.outputFolders.push_back(folder);
-}
-
-void DescribePublished(JobState& state) {
-    if (state.failCount > 0) {
-        state.statusWord = u"部分转换失败";
-        state.message = FormatText(u"成功：%d 个\n失败：%d 个\n\n失败文件：\n%s",
-                                   {state.publishedCount, state.failCount, state.failureText});
-        return;
-    }
-    state.statusWord = u"转换完成";
-    state.message = FormatText(u"全部转换成功，共 %d 个文件。", {state.publishedCount});
-    // Joined on directly, outside the length limit of formatted texts.
-    if (!state.lastFolder.empty()) state.message += u"\n\n输出目录：\n" + state.lastFolder;
+    std::vector<std::u16string>& folders = state.report.outputFolders;
+    if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
 }
 
 }  // namespace quillet

@@ -115,7 +115,7 @@ TEST_F(CliTest, WithoutMergeEachResultGoesBesideItsSource) {
     Pdf(u"in/c.pdf");
     auto r = Cli({N(u"in/scan.png"), N(u"in/c.pdf")});
     EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
-    EXPECT_EQ(r.out, "转换完成\n全部转换成功，共 1 个文件。\n\n输出目录：\n" + N(u"in/") + "\n");
+    EXPECT_EQ(r.out, "转换完成\n全部转换成功，共 1 个文件。\n\n已生成：\n" + N(u"in/scan(2).pdf") + "\n");
     EXPECT_EQ(Pages(N(u"in/scan(2).pdf")), 1);
     EXPECT_EQ(Read(root + u"in/scan.pdf"), "mine");
 }
@@ -126,13 +126,21 @@ TEST_F(CliTest, FailedAndSkippedInputsExitWithOne) {
     Write(u"in/x.zip", "PK");
     auto skipped = Cli({"--merge", N(u"in/a.pdf"), N(u"in/bad.pdf")});
     EXPECT_EQ(skipped.exitCode, 1);
-    EXPECT_NE(skipped.out.find("\n\n有 1 个文件无法解析，已跳过：\n[PdfMerger] 跳过无法解析的文件: " + N(u"in/bad.pdf")),
-              std::string::npos)
-        << skipped.out;
+    // The window's body, word for word; the merge log's own lines only
+    // when the reader's debug lines are switched on.
+    const std::string body = "合并完成\n已生成：\n" + N(u"in/转换结果_合并.pdf") +
+                             "\n\n共 1 页 / 1 个书签（并入 1 个文件）\n\n有 1 个文件无法解析，已跳过：\nbad.pdf  (不是PDF文件)\n";
+    EXPECT_EQ(skipped.out, body);
+    ::setenv("ORVEL_PDFDBG", "1", 1);
+    auto debugged = Cli({"--merge", "--merge-name", "调试", N(u"in/a.pdf"), N(u"in/bad.pdf")});
+    ::unsetenv("ORVEL_PDFDBG");
+    const std::size_t details = debugged.out.find("\n\n详细信息：\n[dbg] ");
+    EXPECT_NE(details, std::string::npos) << debugged.out;
+    EXPECT_NE(debugged.out.find("[PdfMerger] 跳过无法解析的文件: " + N(u"in/bad.pdf"), details), std::string::npos);
 
     auto failed = Cli({N(u"in/x.zip"), N(u"in/a.pdf")});
     EXPECT_EQ(failed.exitCode, 1);
-    EXPECT_EQ(failed.out, "部分转换失败\n成功：0 个\n失败：1 个\n\n失败文件：\nx.zip  (不支持的文件类型)\n");
+    EXPECT_EQ(failed.out, "转换失败\n成功：0 个\n失败：1 个\n\n失败文件：\nx.zip  (不支持的文件类型)\n");
 
     auto nothing = Cli({"--merge", N(u"in/bad.pdf")});
     EXPECT_EQ(nothing.exitCode, 2);
@@ -184,7 +192,8 @@ TEST_F(CliTest, AFifoInAScannedFolderFailsAndTheRestIsPublished) {
     auto r = Cli({N(u"in")});
     EXPECT_FALSE(watchdog.Fired()) << "the job blocked on a FIFO";
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.out, "部分转换失败\n成功：2 个\n失败：1 个\n\n失败文件：\nb.jpg  (无法解码图片（不是普通文件）)\n");
+    EXPECT_EQ(r.out, "部分转换失败\n成功：2 个\n失败：1 个\n\n失败文件：\nb.jpg  (无法解码图片（不是普通文件）)\n\n已生成：\n" +
+                         N(u"in/a.pdf") + "\n" + N(u"in/c.pdf") + "\n");
     EXPECT_EQ(Names(u"in"), (std::vector<std::string>{"a.pdf", "a.png", "b.jpg", "c.bmp", "c.pdf"}));
 }
 
@@ -293,7 +302,7 @@ TEST_F(CliTest, CodecMessagesStayOffStandardError) {
     Write(u"in/b.tif", TruncatedTiff(10));
     auto r = Cli({N(u"in/a.png"), N(u"in/b.tif")});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.out, "部分转换失败\n成功：0 个\n失败：2 个\n\n失败文件：\na.png  (无法解码图片)\nb.tif  (无法解码图片)\n");
+    EXPECT_EQ(r.out, "转换失败\n成功：0 个\n失败：2 个\n\n失败文件：\na.png  (无法解码图片)\nb.tif  (无法解码图片)\n");
     EXPECT_EQ(r.err, "正在转换 (1/2)：a.png\n正在转换 (2/2)：b.tif\n");
 }
 

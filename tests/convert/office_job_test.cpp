@@ -141,7 +141,11 @@ TEST(OfficeJob, EightDocumentsOnFourHelpersReportInListOrderPastASlowAndAHanging
     for (std::size_t i = 0; i < names.size(); ++i)
         expectedProgress += "正在转换 (" + std::to_string(i + 1) + "/8)：" + names[i] + "\n";
     EXPECT_EQ(ReadBytes(dir / "progress"), expectedProgress);
-    EXPECT_EQ(out, "部分转换失败\n成功：7 个\n失败：1 个\n\n失败文件：\n4-hangs.txt  (Word 导出PDF失败（超时）)\n1\n");
+    std::string written;
+    for (const std::string& name : names)
+        if (name != "4-hangs.txt") written += "./" + name.substr(0, name.rfind('.')) + ".pdf\n";
+    EXPECT_EQ(out, "部分转换失败\n成功：7 个\n失败：1 个\n\n失败文件：\n4-hangs.txt  (Word 导出PDF失败（超时）)\n\n已生成：\n" +
+                       written + "1\n");
     EXPECT_TRUE(std::filesystem::exists(dir / "hanging")) << "the helper never reached the hanging document";
     for (const std::string& name : names) {
         if (name == "4-hangs.txt") continue;

@@ -33,7 +33,8 @@ TEST_F(ConversionWorkerTest, FailedConversionsAreListedInOrder) {
     std::u16string zip = Write(u"in/x.zip", "PK");
     std::u16string readme = Write(u"in/README", "text");
     auto r = Run({zip, a, readme});
-    EXPECT_EQ(r.done, u"部分转换失败\n成功：0 个\n失败：2 个\n\n失败文件：\n"
+    // Nothing was written: the job failed, not partly.
+    EXPECT_EQ(r.done, u"转换失败\n成功：0 个\n失败：2 个\n\n失败文件：\n"
                       u"x.zip  (不支持的文件类型)\nREADME  (不支持的文件类型)\n");
     EXPECT_EQ(r.outcome.failCount, 2);
     EXPECT_FALSE(r.outcome.mergeFailed);
@@ -46,7 +47,9 @@ TEST_F(ConversionWorkerTest, ConvertedImagesArePlacedBesideTheirSources) {
     std::u16string pdf = Pdf(u"in/c.pdf");
     Write(u"in/a.pdf", "mine");
     auto r = Run({png, pdf, bmp});
-    ASSERT_EQ(r.done, u"转换完成\n全部转换成功，共 2 个文件。\n\n输出目录：\n" + root + u"in/");
+    ASSERT_EQ(r.done, u"转换完成\n全部转换成功，共 2 个文件。\n\n已生成：\n" + root + u"in/a(2).pdf\n" + root +
+                          u"in/a(3).pdf");
+    EXPECT_EQ(r.outcome.writtenFiles, (std::vector<std::u16string>{root + u"in/a(2).pdf", root + u"in/a(3).pdf"}));
     EXPECT_EQ(r.outcome.outputFolder, root + u"in/");
     EXPECT_EQ(r.outcome.mergedFile, u"");
     EXPECT_EQ(Read(root + u"in/a.pdf"), "mine");
@@ -118,7 +121,8 @@ TEST_F(ConversionWorkerTest, InputsThatAreNoRegularFilesFailAtOnce) {
     test::FifoWatchdog watchdog(fifos);
     auto r = Run(files);
     EXPECT_FALSE(watchdog.Fired()) << "the job blocked on a FIFO";
-    EXPECT_EQ(r.done, u"部分转换失败\n成功：1 个\n失败：8 个\n\n失败文件：\n" + failures);
+    EXPECT_EQ(r.done, u"部分转换失败\n成功：1 个\n失败：8 个\n\n失败文件：\n" + failures + u"\n已生成：\n" + root +
+                          u"in/z.pdf");
     EXPECT_EQ(test::RunCommand({"qpdf", "--show-npages", in + "z.pdf"}).out, "1\n");
 
     // Merging: a FIFO named .pdf is skipped by the merger, the rest merged.
@@ -131,7 +135,14 @@ TEST_F(ConversionWorkerTest, InputsThatAreNoRegularFilesFailAtOnce) {
     EXPECT_EQ(merged.outcome.mergedFile, root + u"in/转换结果_合并.pdf");
     EXPECT_EQ(merged.outcome.outputFolder, root + u"in/");
     EXPECT_NE(merged.done.find(u"共 2 页 / 1 个书签（并入 1 个文件）"), std::u16string::npos) << ToUtf8(merged.done);
-    EXPECT_NE(merged.done.find(u"[PdfMerger] 跳过无法解析的文件: " + root + u"in/p.pdf"), std::u16string::npos);
+    // The body names the skipped input once, plainly; the merger's own line
+    // is in the details.
+    EXPECT_NE(merged.done.find(u"有 1 个文件无法解析，已跳过：\np.pdf  (无法打开文件（不是普通文件）)\n"),
+              std::u16string::npos)
+        << ToUtf8(merged.done);
+    EXPECT_EQ(merged.done.find(u"[PdfMerger]"), std::u16string::npos);
+    EXPECT_NE(merged.outcome.details.find(u"[PdfMerger] 跳过无法解析的文件: " + root + u"in/p.pdf"),
+              std::u16string::npos);
     EXPECT_NE(merged.done.find(u"a.jpg  (无法解码图片（不是普通文件）)"), std::u16string::npos);
 }
 
@@ -150,13 +161,13 @@ TEST_F(ConversionWorkerTest, UnreadableInputsSayWhy) {
         expected += u"c.pptx  (PowerPoint 导出PDF失败（无法读取文件：没有读取权限）)\n";
     }
     auto r = Run(files);
-    EXPECT_EQ(r.done, FormatText(u"部分转换失败\n成功：0 个\n失败：%d 个\n\n失败文件：\n", {files.size()}) +
-                          expected);
+    EXPECT_EQ(r.done, FormatText(u"转换失败\n成功：0 个\n失败：%d 个\n\n失败文件：\n", {files.size()}) + expected);
 }
 
 // A cancel request stops the job between files: the results placed before
 // it stay, the one in progress and the rest are dropped, and one "已取消"
-// summary says how many were finished and where.
+// summary says how many were finished and which (a merge: how many were
+// converted before the stop).
 TEST_F(ConversionWorkerTest, CancelKeepsWhatWasFinished) {
     std::u16string a = Write(u"d1/a.png", test::TinyPng());
     std::u16string b = Write(u"d2/b.png", test::TinyPng());
@@ -169,18 +180,18 @@ TEST_F(ConversionWorkerTest, CancelKeepsWhatWasFinished) {
         std::u16string done;
         std::vector<std::string> d1, d2;
     };
-    const std::u16string folders = u"\n\n输出目录：\n" + root + u"d1/\n" + root + u"d2/";
+    const std::u16string written = u"\n\n已生成：\n" + root + u"d1/a.pdf\n" + root + u"d2/b.pdf";
     const Case cases[] = {
         {"before the first file", false, u"正在转换 (1/", u"已取消\n任务已取消。已完成 0 个文件。", {"a.png"},
          {"b.png", "c.bmp", "x.zip"}},
         {"while the third file converts", false, u"正在转换 (3/",
-         u"已取消\n任务已取消。已完成 1 个文件。\n\n输出目录：\n" + root + u"d1/\n\n失败 1 个：\nx.zip  (不支持的文件类型)\n",
+         u"已取消\n任务已取消。已完成 1 个文件。\n\n已生成：\n" + root + u"d1/a.pdf\n\n失败 1 个：\nx.zip  (不支持的文件类型)\n",
          {"a.pdf", "a.png"}, {"b.png", "c.bmp", "x.zip"}},
         {"while the last file converts", false, u"正在转换 (4/",
-         u"已取消\n任务已取消。已完成 2 个文件。" + folders + u"\n\n失败 1 个：\nx.zip  (不支持的文件类型)\n",
+         u"已取消\n任务已取消。已完成 2 个文件。" + written + u"\n\n失败 1 个：\nx.zip  (不支持的文件类型)\n",
          {"a.pdf", "a.png"}, {"b.pdf", "b.png", "c.bmp", "x.zip"}},
         {"as the merge starts", true, u"正在合并PDF...",
-         u"已取消\n任务已取消。已完成 0 个文件。没有生成合并文件。\n\n失败 1 个：\nx.zip  (不支持的文件类型)\n",
+         u"已取消\n任务已取消。已转换 3 个文件，没有生成合并文件。\n\n失败 1 个：\nx.zip  (不支持的文件类型)\n",
          {"a.png"}, {"b.png", "c.bmp", "x.zip"}},
     };
     for (const Case& cs : cases) {
@@ -208,7 +219,7 @@ TEST_F(ConversionWorkerTest, WithoutAJobFolderConversionsFailOneByOne) {
     std::u16string a = Pdf(u"in/a.pdf");
     std::u16string png = Write(u"in/p.png", "not looked at");
     auto r = Run({png, a});
-    EXPECT_EQ(r.done, u"部分转换失败\n成功：0 个\n失败：1 个\n\n失败文件：\np.png  (无法创建临时文件夹)\n");
+    EXPECT_EQ(r.done, u"转换失败\n成功：0 个\n失败：1 个\n\n失败文件：\np.png  (无法创建临时文件夹)\n");
     EXPECT_EQ(GetEntryType(root + u"missing"), EntryType::None);
     EXPECT_EQ(Names(u"in"), (std::vector<std::string>{"a.pdf", "p.png"}));
 }

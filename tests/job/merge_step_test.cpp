@@ -117,17 +117,19 @@ TEST_F(MergeStepTest, UnreadableInputsAreSkippedAndExplained) {
     std::u16string c = Pdf(u"in/c.pdf", 2);
     auto r = Run({a, bad, c}, true);
     std::u16string output = root + u"in/转换结果_合并.pdf";
-    std::u16string head = u"合并完成\n已生成：\n" + output + u"\n\n共 3 页 / 2 个书签（并入 2 个文件）" +
-                          u"\n\n有 1 个文件无法解析，已跳过：\n[PdfMerger] 跳过无法解析的文件: " + bad + u" (";
-    EXPECT_EQ(r.done.substr(0, head.size()), head) << ToUtf8(r.done);
-    EXPECT_EQ(r.done.back(), u'\n');
+    // The body names the input once with its plain reason; the merger's own
+    // line goes into the details.
+    EXPECT_EQ(r.done, u"合并完成\n已生成：\n" + output + u"\n\n共 3 页 / 2 个书签（并入 2 个文件）" +
+                          u"\n\n有 1 个文件无法解析，已跳过：\nbad.pdf  (不是PDF文件)\n");
+    EXPECT_EQ(r.outcome.details.rfind(u"[PdfMerger] 跳过无法解析的文件: " + bad + u" (", 0), 0u)
+        << ToUtf8(r.outcome.details);
     EXPECT_EQ(r.outcome.skippedCount, 1);
     EXPECT_EQ(PageCount(output), 3);
 
-    // When nothing can be read the merge fails and the skip lines follow.
+    // When nothing can be read the merge fails and the inputs are named.
     auto none = Run({bad}, true, u"none");
-    std::u16string failed = u"合并失败\n没有可合并的页面（源文件均无法解析）。\n\n[PdfMerger] 跳过无法解析的文件: " + bad;
-    EXPECT_EQ(none.done.substr(0, failed.size()), failed) << ToUtf8(none.done);
+    EXPECT_EQ(none.done, u"合并失败\n没有可合并的页面（源文件均无法解析）。\n\n有 1 个文件无法解析：\nbad.pdf  (不是PDF文件)\n");
+    EXPECT_NE(none.outcome.details.find(u"[PdfMerger] 跳过无法解析的文件: " + bad), std::u16string::npos);
     EXPECT_TRUE(none.outcome.mergeFailed);
     EXPECT_FALSE(PathPresent(root + u"in/none_合并.pdf"));
 }
@@ -142,7 +144,7 @@ TEST_F(MergeStepTest, InputWithMissingPagesIsNamedInTheSummary) {
     auto r = Run({a, damaged}, true);
     std::u16string output = root + u"in/转换结果_合并.pdf";
     EXPECT_EQ(r.outcome.message, u"已生成：\n" + output + u"\n\n共 3 页 / 2 个书签（并入 2 个文件）" +
-                                     u"\n\n有 1 个文件的页面树已损坏，可能缺页，已合并找到的页面：\n" + damaged + u"\n");
+                                     u"\n\n有 1 个文件的页面树已损坏，可能缺页，已合并找到的页面：\nshort.pdf\n");
     EXPECT_EQ(r.outcome.skippedCount, 0);
     EXPECT_EQ(PageCount(output), 3);
 }

@@ -1,6 +1,7 @@
 #include "pdf/merge/combine_stage.h"
 
 #include "pdf/merge/combine_features.h"
+#include "pdf/merge/input_stage.h"
 
 namespace quillet {
 
@@ -15,7 +16,10 @@ void CombineUnit(PdfMerger& merger, MergeUnit& unit, MergeLog& log) {
     const std::int32_t base = merger.objects.AppendUnit(unit.objects, names.texts);
     const auto firstPage = static_cast<std::int32_t>(merger.kids.size());
     for (std::int32_t page : unit.pages) merger.kids.push_back(base + page);
-    if (!contributes) return;
+    if (!contributes) {
+        merger.skippedFiles.push_back({unit.path, unit.skipReason.empty() ? NoPagesReason() : unit.skipReason});
+        return;
+    }
     merger.bookmarks.push_back(
         Bookmark{std::move(unit.title), base + unit.pages.front(),
                  PlaceOutlineItems(MergedOutline(unit.features, names, base))});

@@ -7,14 +7,29 @@
 
 namespace quillet {
 
+std::u16string UnreadableReason(const std::u16string& error) {
+    // These say what is wrong in words a user knows; the rest (no
+    // startxref, a cross-reference table that does not parse) all mean
+    // the file is damaged beyond what the repair could rebuild.
+    for (std::u16string_view plain : {std::u16string_view(u"加密PDF不支持"), std::u16string_view(u"无法打开文件"),
+                                      std::u16string_view(u"不是PDF文件")}) {
+        if (error.starts_with(plain)) return error;
+    }
+    return u"文件已损坏，无法读取";
+}
+
+std::u16string NoPagesReason() { return u"文件已损坏，没有可用的页面"; }
+
 void CollectMergeUnit(MergeUnit& unit, PdfDocument& document, bool opened) {
     if (!opened) {
         unit.outcome = MergeUnit::Outcome::Unreadable;
+        unit.skipReason = UnreadableReason(document.Error());
         unit.log.LogNote(u"[PdfMerger] 跳过无法解析的文件: %s (%s)\n", {unit.path, document.Error()});
         return;
     }
     if (std::optional<std::u16string> refusal = AssemblyRefusal(document)) {
         unit.outcome = MergeUnit::Outcome::Unreadable;
+        unit.skipReason = *refusal;
         unit.log.LogNote(u"[PdfMerger] 跳过无法解析的文件: %s (%s)\n", {unit.path, *refusal});
         return;
     }
@@ -25,6 +40,7 @@ void CollectMergeUnit(MergeUnit& unit, PdfDocument& document, bool opened) {
     ObjectNumberMap map;
     if (!CollectDocumentPages(unit, document, &map)) {
         unit.outcome = MergeUnit::Outcome::NoPages;
+        unit.skipReason = NoPagesReason();
         unit.log.LogNote(u"[PdfMerger] 未找到页面: %s\n", {unit.path});
         unit.sources = {};
         return;

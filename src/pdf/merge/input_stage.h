@@ -19,6 +19,13 @@ namespace quillet {
 MergeUnit BuildMergeUnit(const std::u16string& path, const std::u16string& title, bool debug,
                          const std::u16string& spillFolder = {}, const std::function<void()>& afterOpen = {});
 
+// Why an input that did not open is skipped, in plain words: the reader's
+// own text where it says something a user can act on (encrypted, cannot be
+// opened, not a PDF), else "文件已损坏，无法读取".
+std::u16string UnreadableReason(const std::u16string& readerError);
+// Why an input that opened but gave no page is skipped.
+std::u16string NoPagesReason();
+
 // The same from a document whose Open has already run with `unit.log`, with
 // `opened` its result. Writes the skip lines of an input that gives no page.
 void CollectMergeUnit(MergeUnit& unit, PdfDocument& document, bool opened);

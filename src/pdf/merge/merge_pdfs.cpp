@@ -71,6 +71,7 @@ MergeStatus MergePdfs(const std::vector<std::u16string>& inputs, const std::vect
     // Large output waits in a spill file beside the output, on its file system.
     merger.objects.SetSpillFolder(output.Folder().empty() ? std::u16string(u".") : output.Folder());
     const bool loaded = CombineInputs(merger, inputs, titles, options, cancel, log);
+    result.skippedFiles = std::move(merger.skippedFiles);
     if (!cancel.IsCancelled() && !loaded) {
         result.log = log.Lines();
         result.status = MergeStatus::NoPages;

@@ -20,6 +20,12 @@ enum class MergeStatus : std::int32_t {
     Cancelled = 5,  // the cancel request stopped the merge; nothing was written
 };
 
+// An input that gave no page, and why in plain words ("文件已损坏，无法读取").
+struct SkippedInput {
+    std::u16string path;
+    std::u16string reason;
+};
+
 struct MergeResult {
     MergeStatus status = MergeStatus::Ok;
     std::int32_t pageCount = 0;
@@ -29,6 +35,9 @@ struct MergeResult {
     // fewer pages than it declares, or pages found only by the scan for page
     // objects. The log says which and why.
     std::vector<std::u16string> incompleteFiles;
+    // The inputs that contributed nothing, in input order (also when the
+    // merge ends without pages).
+    std::vector<SkippedInput> skippedFiles;
     std::vector<std::u16string> log;
     FileProblem writeProblem = FileProblem::None;  // WriteFailed: why, when the system said
     // WriteFailed with ChangedWhileRead: the input that another program

@@ -26,6 +26,7 @@ struct MergeUnit {
     std::u16string path;
     std::u16string title;  // the input's bookmark title
     MergeLog log;          // the input's own lines, in the order written
+    std::u16string skipReason;  // no pages: why, in plain words
     UnitObjects objects;   // copied objects and pages, local numbers from 1
     std::vector<std::int32_t> pages;  // local numbers of the pages, in page order
     UnitFeatures features;  // destinations, form, outline, page labels, layers

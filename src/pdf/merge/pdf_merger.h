@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "pdf/crypt/permissions.h"
+#include "pdf/merge/merge_pdfs.h"
 #include "pdf/merge/merged_features.h"
 #include "pdf/merge/outline_items.h"
 #include "pdf/merge/output_objects.h"
@@ -30,6 +31,7 @@ struct PdfMerger {
     std::vector<std::u16string> mergedFiles;
     // Inputs whose pages may be incomplete (see MergeUnit::incomplete).
     std::vector<std::u16string> incompleteFiles;
+    std::vector<SkippedInput> skippedFiles;
     MergedFeatures features;
     // The intersection of the merged inputs' user permissions: when it
     // withholds any, the merged file is encrypted (see encrypted_output.h).
