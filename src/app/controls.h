@@ -4,7 +4,7 @@
 #include <array>
 #include <string_view>
 
-#include "app/control_table.h"
+#include "window/control_table.h"
 
 class QCheckBox;
 class QLabel;

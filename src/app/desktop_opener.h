@@ -1,13 +1,9 @@
 #pragma once
-// Hands a listed file, or the folder it is in, to the desktop's default
-// application (through QDesktopServices, which the tests replace with a fake
-// opener). A file that is gone, or that nothing could open, is reported in a
-// message box.
+// Hands a file or folder to the desktop's default application (through
+// QDesktopServices, which the tests replace with a fake opener).
 #include <QUrl>
 
 #include <string>
-
-class QWidget;
 
 namespace quillet {
 
@@ -15,8 +11,7 @@ namespace quillet {
 // disk (a name that is not UTF-8 stays the same file).
 QUrl LocalFileUrl(const std::u16string& path);
 
-void OpenWithDesktop(QWidget* owner, const std::u16string& path);
-void OpenFolder(QWidget* owner, const std::u16string& folder);
-void OpenContainingFolder(QWidget* owner, const std::u16string& path);
+// False when nothing could open it.
+bool OpenWithDesktop(const std::u16string& path);
 
 }  // namespace quillet

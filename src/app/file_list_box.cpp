@@ -64,6 +64,8 @@ void FileListBox::SetRows(const std::vector<std::u16string>& paths) {
     for (const QString& text : texts) {
         auto* item = new QListWidgetItem(text);
         item->setSizeHint(rowSize);
+        // A narrow window cuts a long path; the tooltip has it whole.
+        item->setToolTip(text);
         addItem(item);
     }
     clearSelection();

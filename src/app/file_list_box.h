@@ -1,5 +1,6 @@
 #pragma once
-// The list box of the main window: one row per list entry, showing its path.
+// The list box of the main window: one row per list entry, showing its path
+// (and, as its tooltip, the whole path).
 // Beyond a plain list widget it
 //   - makes every row as wide as the widest path, so that the horizontal
 //     scroll range follows the longest row;

@@ -1,16 +1,20 @@
 #pragma once
-// The box at the end of a job: the job's title and text, the warning icon when
-// something failed or was skipped, and buttons that open the results: "打开
-// 文件夹" for the folder they went to and, after a merge, "打开文件" for the
-// merged file. Each is offered only when what it opens is there.
-#include <QString>
+// The summary box of a job (window/summary_box.h) as a message box: title,
+// icon and body, the merge log behind "显示详细信息", and "打开文件" /
+// "打开文件夹" where the summary offers them. A long body scrolls inside the
+// box, which never grows past the screen.
+#include "window/summary_box.h"
 
-#include "job/conversion_worker.h"
-
+class QMessageBox;
 class QWidget;
 
 namespace quillet {
 
-void ShowJobSummary(QWidget* owner, const QString& title, const QString& body, const JobOutcome& outcome);
+// Shows the box and returns the button chosen.
+SummaryAnswer ShowJobSummary(QWidget* owner, const SummaryBox& summary);
+
+// Puts the box's text into a scroll area no taller than its screen allows
+// (with room for the title bar, the buttons and the details).
+void BoundToScreen(QMessageBox& box);
 
 }  // namespace quillet

@@ -3,6 +3,7 @@
 // remembered place with the files given on the command line, then the event
 // loop until it closes.
 #include <QApplication>
+#include <QStyle>
 
 #include <chrono>
 
@@ -10,7 +11,7 @@
 #include "app/command_line_files.h"
 #include "app/main_window.h"
 #include "app/qt_translations.h"
-#include "app/settings_file.h"
+#include "window/settings_file.h"
 #include "app/single_instance.h"
 #include "app/startup_probe.h"
 #include "app/ui_font.h"
@@ -31,7 +32,10 @@ int main(int argc, char** argv) {
 
     const quillet::AppSettings settings = quillet::LoadSettings();
     quillet::MainWindow window(settings);
-    if (settings.valid && quillet::SavedPositionUsable(settings.left, settings.top, window.size())) {
+    // The frame is not known before the window is shown: the title bar is
+    // taken as the style's height of one, as wide as the window.
+    const int titleHeight = QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    if (settings.valid && quillet::SavedPositionUsable(settings.left, settings.top, window.width(), titleHeight)) {
         window.move(settings.left, settings.top);
     }
     window.AddFilesFromDesktop(files);  // after the restored list

@@ -1,39 +1,35 @@
 #pragma once
-// The one window of the program: a fixed 780 x 580 client area (shrunk as a
-// whole on a screen too small for it) with the sixteen controls, the file
-// list behind the list box, the drop targets, the running job with its
-// cancel request, and the settings it saves when it closes. What each part
-// does lives in its own class; this one wires them together.
+// The one window of the program on Qt Widgets: it opens with a 780 x 580
+// client area (shrunk as a whole on a screen too small for it) and can be
+// enlarged or maximised; it holds the sixteen controls, the progress bar and
+// the drop targets, draws what the window controller hands it and passes the
+// user's actions to it. What the window does is the controller's
+// (window/window_controller.h); this class only wires widgets to it.
 #include <QWidget>
 
 #include <memory>
-#include <optional>
-#include <thread>
-#include <utility>
 
 #include "app/controls.h"
-#include "app/file_list_view.h"
 #include "app/job_view.h"
-#include "app/settings_file.h"
-#include "filelist/file_list.h"
-#include "job/conversion_worker.h"
-#include "platform/cancel_token.h"
+#include "app/window_reporter.h"
+#include "window/settings_file.h"
+#include "window/window_controller.h"
 
 namespace quillet {
 
 class DropTarget;
-class WindowReporter;
 
-class MainWindow : public QWidget {
+class MainWindow : public QWidget, private WindowView {
 public:
     // Builds the controls, registers the drop targets and applies `settings`
-    // (options, merge name, restored list). The position is the caller's.
+    // (options, restored list). The position is the caller's.
     explicit MainWindow(const AppSettings& settings);
     ~MainWindow() override;
 
-    const FileList& List() const { return list_; }
+    const FileList& List() const { return controller_.List(); }
     const Controls& Ui() const { return controls_; }
-    bool Busy() const { return busy_; }
+    const WindowController& Controller() const { return controller_; }
+    bool Busy() const { return controller_.Busy(); }
     bool DropHighlight() const { return dropHighlight_; }
 
     // Files the program was started with, or that a later start handed over:
@@ -42,22 +38,17 @@ public:
     void AddFilesFromDesktop(const std::vector<std::u16string>& files);
     // Shows the window in front of the others, restored if it was minimised.
     void ComeToFront();
-
-    // The handler of the convert button while no job runs: checks, builds
-    // the job, starts it.
-    void StartConversion();
-    // The handler of the convert button ("取消转换") while a job runs: asks
-    // the job to stop at its next safe point.
-    void CancelConversion();
     // Tints the list while a drag that carries files is over it or the window.
     void SetDropHighlight(bool on);
 
-    // Shrinks the whole window (controls and font) when it does not fit
-    // `available` with its frame; a window that fits keeps the table's
-    // geometry. Done by itself when the window is first shown.
+    // Shrinks the whole window (controls and font) when 780 x 580 does not
+    // fit `available` with its frame; a window that fits keeps the table's
+    // scale. Done by itself when the window is first shown.
     void FitInto(const QRect& available);
     double Scale() const { return scale_; }
 
+    // The options as the controls show them.
+    JobOptions Options() const;
     // What closing the window would save now.
     SettingsSnapshot Snapshot() const;
 
@@ -65,39 +56,34 @@ protected:
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // WindowView
+    void ShowStatus(const std::u16string& text) override;
+    void ShowRows(const std::vector<std::u16string>& rows) override;
+    void ShowSelection(const std::vector<int>& rows, int scrollTo) override;
+    void ShowJob(const JobLook& look) override;
+    void ShowNotice(const Notice& notice) override;
+    bool AskYesNo(const std::u16string& caption, const std::u16string& text) override;
+    SummaryAnswer ShowSummary(const SummaryBox& box) override;
+    bool OpenPath(const std::u16string& path) override;
+    void CloseSoon() override;
+
     void ConnectCommands();
     void RegisterDropTargets();
     void RevokeDropTargets();
-    void ApplySettings(const AppSettings& settings);
+    void ApplyOptions(const AppSettings& settings);
     void ApplyAlwaysOnTop(bool on);
     void FitToScreen();
-    const std::u16string* EntryAt(int row) const;  // null outside the list
-    void OpenRow(int row);
-    void OpenRowFolder(int row);
-    void OnProgress(const std::u16string& text);
-    void OnJobDone(const std::u16string& text, const JobOutcome& outcome);
-    bool AskCancelAndQuit();
-    void OnFilesDropped(const std::vector<std::u16string>& paths);
-    void SetStatus(const std::u16string& text);
+    void LayOut();
+    std::vector<int> SelectedRows() const;
 
     Controls controls_;
-    FileList list_;
-    FileListView view_;
     JobView jobView_;
-    std::unique_ptr<WindowReporter> reporter_;
-    std::thread worker_;
-    // The running job's cancel request; a fresh one for each job, kept until
-    // its thread has been joined.
-    std::unique_ptr<CancelToken> cancel_;
-    bool busy_ = false;
-    bool quitAfterJob_ = false;  // closing was asked for and the job cancelled
-    // While the cancel-and-quit question is open, the end of the job waits
-    // here, so that the answer decides between closing and the summary.
-    bool askingToQuit_ = false;
-    std::optional<std::pair<std::u16string, JobOutcome>> doneWhileAsking_;
-    double scale_ = 1.0;         // of the table's geometry, below 1 on a screen too small
+    WindowReporter reporter_;
+    WindowController controller_;
+    double scale_ = 1.0;  // of the table's geometry, below 1 on a screen too small
     bool shownOnce_ = false;
     bool dropHighlight_ = false;
     DropTarget* windowDropTarget_ = nullptr;

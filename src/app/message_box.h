@@ -1,11 +1,16 @@
 #pragma once
-// A modal message box with the program's caption, text and icon kind. The
-// text is shown as it is (never as markup), since it may hold file names.
-#include <QMessageBox>
+// Message boxes with the window controller's captions and icons, their text
+// as plain text (never markup).
 #include <QString>
+
+#include "window/summary_box.h"
+
+class QWidget;
 
 namespace quillet {
 
-void ShowMessage(QWidget* owner, QMessageBox::Icon icon, const QString& caption, const QString& text);
+void ShowMessage(QWidget* owner, BoxIcon icon, const QString& caption, const QString& text);
+// 是 (true) or 否, 否 being the default.
+bool AskYesNo(QWidget* owner, const QString& caption, const QString& text);
 
 }  // namespace quillet

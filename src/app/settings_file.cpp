@@ -1,4 +1,4 @@
-#include "app/settings_file.h"
+#include "window/settings_file.h"
 
 #include <QSettings>
 #include <QString>
@@ -24,6 +24,10 @@ namespace {
 QString Q(const std::u16string& text) { return QString::fromStdU16String(text); }
 
 QString FileKey(int n) { return QStringLiteral("Files/File%1").arg(n); }
+
+QString OptionKey(std::u16string_view key) {
+    return QStringLiteral("Options/") + QString::fromUtf16(key.data(), qsizetype(key.size()));
+}
 
 // An integer value, read leniently: optional blanks and sign, then the
 // leading digits ("12px" is 12); anything else gives the default. Values
@@ -135,13 +139,16 @@ AppSettings LoadSettingsFrom(const std::u16string& file) {
     result.valid = ProfileInt(settings, QStringLiteral("Window/Valid"), 0) != 0;
     result.left = ProfileInt(settings, QStringLiteral("Window/Left"), 0);
     result.top = ProfileInt(settings, QStringLiteral("Window/Top"), 0);
-    result.mergePdf = ProfileInt(settings, QStringLiteral("Options/MergePdf"), 0) != 0;
+    for (const FlagOption& option : kFlagOptions) {
+        result.options.*option.value = ProfileInt(settings, OptionKey(option.settingsKey), 0) != 0;
+    }
     result.alwaysOnTop = ProfileInt(settings, QStringLiteral("Options/AlwaysOnTop"), 0) != 0;
-
-    const QString mergeKey = QStringLiteral("Options/MergeName");
-    std::u16string mergeName = settings.contains(mergeKey) ? ProfileText(settings, mergeKey) : kDefaultMergeName;
-    mergeName = LimitMergeName(std::move(mergeName));
-    result.mergeName = mergeName.empty() ? std::u16string(kDefaultMergeName) : mergeName;
+    for (const TextOption& option : kTextOptions) {
+        const QString key = OptionKey(option.settingsKey);
+        std::u16string value = settings.contains(key) ? ProfileText(settings, key) : std::u16string(option.fallback);
+        value = LimitText(std::move(value), option.maxLength);
+        result.options.*option.value = value.empty() ? std::u16string(option.fallback) : value;
+    }
 
     const int count = std::clamp(ProfileInt(settings, QStringLiteral("Files/Count"), 0), 0, kMaxSavedFiles);
     for (int n = 1; n <= count; ++n) {
@@ -161,10 +168,14 @@ void SaveSettingsTo(const std::u16string& file, const SettingsSnapshot& state) {
         settings.setValue(QStringLiteral("Window/Left"), QString::number(state.left));
         settings.setValue(QStringLiteral("Window/Top"), QString::number(state.top));
     }
-    settings.setValue(QStringLiteral("Options/MergePdf"), state.mergePdf ? QStringLiteral("1") : QStringLiteral("0"));
+    const JobOptions options = LimitedOptions(state.options);
+    for (const FlagOption& option : kFlagOptions) {
+        settings.setValue(OptionKey(option.settingsKey),
+                          options.*option.value ? QStringLiteral("1") : QStringLiteral("0"));
+    }
     settings.setValue(QStringLiteral("Options/AlwaysOnTop"),
                       state.alwaysOnTop ? QStringLiteral("1") : QStringLiteral("0"));
-    WriteText(settings, QStringLiteral("Options/MergeName"), LimitMergeName(state.mergeName));
+    for (const TextOption& option : kTextOptions) WriteText(settings, OptionKey(option.settingsKey), options.*option.value);
 
     const int count = static_cast<int>(std::min<std::size_t>(state.files.size(), kMaxSavedFiles));
     settings.setValue(QStringLiteral("Files/Count"), QString::number(count));

@@ -18,7 +18,8 @@ void Bind(QWidget* scope, Qt::ShortcutContext context, const QKeySequence& keys,
 
 }  // namespace
 
-void InstallShortcuts(QWidget* window, const Controls& controls, std::function<bool()> busy) {
+void InstallShortcuts(QWidget* window, const Controls& controls, std::function<bool()> busy,
+                      std::function<void()> cancel) {
     auto press = [&controls](ControlId id) {
         return [button = controls.Button(id)] {
             if (button) button->click();  // does nothing while it is disabled
@@ -36,9 +37,7 @@ void InstallShortcuts(QWidget* window, const Controls& controls, std::function<b
     };
     Bind(window, Qt::WindowShortcut, QKeySequence(Qt::CTRL | Qt::Key_Return), start);
     Bind(window, Qt::WindowShortcut, QKeySequence(Qt::CTRL | Qt::Key_Enter), start);
-    Bind(window, Qt::WindowShortcut, QKeySequence(Qt::Key_Escape), [convert, busy] {
-        if (busy()) convert();
-    });
+    Bind(window, Qt::WindowShortcut, QKeySequence(Qt::Key_Escape), std::move(cancel));
 }
 
 }  // namespace quillet

@@ -7,7 +7,7 @@
 //                 keeps its own Delete)
 //   Alt+Up        上移              Alt+Down      下移
 //   Ctrl+Enter    the convert button while no job runs
-//   Esc           the convert button while a job runs (it cancels then)
+//   Esc           cancels a running job (`cancel`)
 #include <functional>
 
 class QWidget;
@@ -16,6 +16,7 @@ namespace quillet {
 
 struct Controls;
 
-void InstallShortcuts(QWidget* window, const Controls& controls, std::function<bool()> busy);
+void InstallShortcuts(QWidget* window, const Controls& controls, std::function<bool()> busy,
+                      std::function<void()> cancel);
 
 }  // namespace quillet

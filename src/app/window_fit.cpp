@@ -2,12 +2,14 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QProgressBar>
 #include <QWidget>
 
 #include <algorithm>
 #include <cmath>
 
 #include "app/controls.h"
+#include "window/window_layout.h"
 
 namespace quillet {
 
@@ -29,12 +31,13 @@ QRect ScaledRect(const QRect& rect, double factor) {
     return QRect(left, top, right - left, bottom - top);
 }
 
-void ApplyWindowScale(QWidget* window, const Controls& controls, double factor) {
-    window->setFixedSize(ScaledRect(QRect(0, 0, kClientWidth, kClientHeight), factor).size());
-    for (std::size_t i = 0; i < kControls.size(); ++i) {
-        const ControlEntry& entry = kControls[i];
-        controls.all[i]->setGeometry(ScaledRect(QRect(entry.x, entry.y, entry.width, entry.height), factor));
-    }
+QRect ScaledRect(const Rect& rect, double factor) {
+    return ScaledRect(QRect(rect.x, rect.y, rect.width, rect.height), factor);
+}
+
+QSize SmallestClientSize(double factor) { return ScaledRect(QRect(0, 0, kClientWidth, kClientHeight), factor).size(); }
+
+void ApplyScaledFont(QWidget* window, double factor) {
     QFont font = QApplication::font();
     if (font.pixelSize() > 0) {
         font.setPixelSize(std::max(8, int(std::lround(font.pixelSize() * factor))));
@@ -42,6 +45,19 @@ void ApplyWindowScale(QWidget* window, const Controls& controls, double factor) 
         font.setPointSizeF(std::max(6.0, font.pointSizeF() * factor));
     }
     window->setFont(font);
+}
+
+void LayOutControls(const QWidget* window, const Controls& controls, QProgressBar* bar, double factor, bool running) {
+    // The layout works in the table's pixels: the window's size unscaled
+    // (rounded down, so that the smallest window is the table's own size).
+    const int width = int(window->width() / factor + 1e-6);
+    const int height = int(window->height() / factor + 1e-6);
+    for (std::size_t i = 0; i < kControls.size(); ++i) {
+        Rect place = ControlPlace(kControls[i], width, height);
+        if (running && kControls[i].id == kStatusLine) place = StatusPlaceWhileRunning(width, height);
+        controls.all[i]->setGeometry(ScaledRect(place, factor));
+    }
+    if (bar) bar->setGeometry(ScaledRect(ProgressBarPlace(width, height), factor));
 }
 
 QPoint KeptInside(const QRect& outer, const QRect& available) {

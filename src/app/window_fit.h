@@ -1,17 +1,22 @@
 #pragma once
-// A window that does not fit the screen: at a large scale factor on a small
-// screen, 780 x 580 logical pixels (plus the window frame) can be more than
-// the screen's available area. The window then shrinks its whole geometry,
-// controls and font alike, by one factor instead of running off the screen.
+// The window's geometry. It opens with a client area of 780 x 580 and can be
+// enlarged or maximised: the controls are placed by the window controller's
+// layout (window/window_layout.h) for the size it has. At a large scale
+// factor on a small screen even 780 x 580 logical pixels (plus the frame)
+// can be more than the screen's available area; the window then shrinks its
+// whole geometry, controls and font alike, by one factor instead of running
+// off the screen.
 #include <QMargins>
 #include <QRect>
 #include <QSize>
 
+class QProgressBar;
 class QWidget;
 
 namespace quillet {
 
 struct Controls;
+struct Rect;
 
 // Below this the controls' texts would no longer be readable.
 inline constexpr double kSmallestScale = 0.5;
@@ -23,10 +28,18 @@ double FitScale(QSize client, QMargins frame, QSize available);
 // `rect` scaled by `factor`, its edges rounded, so that neighbouring controls
 // stay neighbours.
 QRect ScaledRect(const QRect& rect, double factor);
+QRect ScaledRect(const Rect& rect, double factor);
 
-// Gives the main window and its controls the table's geometry scaled by
-// `factor`, and the application's font scaled alike.
-void ApplyWindowScale(QWidget* window, const Controls& controls, double factor);
+// The smallest client size at `factor`: the table's 780 x 580 scaled.
+QSize SmallestClientSize(double factor);
+
+// Gives the application's font scaled by `factor` to the window.
+void ApplyScaledFont(QWidget* window, double factor);
+
+// Places the controls (and the progress bar, which takes the right end of
+// the status line while `running`) for the window's present size, all scaled
+// by `factor`.
+void LayOutControls(const QWidget* window, const Controls& controls, QProgressBar* bar, double factor, bool running);
 
 // Where a window whose frame is `outer` goes so that it lies inside
 // `available` (as far as it can: its top left corner stays visible).

@@ -3,8 +3,24 @@
 #include <string_view>
 
 #include "platform/files.h"
+#include "window/option_table.h"
 
 namespace quillet {
+namespace {
+
+const FlagOption* FlagNamed(std::string_view arg) {
+    for (const FlagOption& option : kFlagOptions)
+        if (arg == option.flag) return &option;
+    return nullptr;
+}
+
+const TextOption* TextNamed(std::string_view arg) {
+    for (const TextOption& option : kTextOptions)
+        if (arg == option.flag) return &option;
+    return nullptr;
+}
+
+}  // namespace
 
 std::u16string CliUsage() {
     return u"用法：quillet-cli [--merge] [--merge-name NAME] [--output FILE] PATH...\n"
@@ -35,31 +51,32 @@ bool ParseCliArguments(int argc, const char* const* argv, CliArguments& out, std
             out.help = true;
         } else if (arg == "--version" || arg == "-V") {
             out.version = true;
-        } else if (arg == "--merge") {
-            out.merge = true;
-        } else if (arg == "--merge-name" || arg == "--output") {
+        } else if (arg == "--output") {
             if (i + 1 >= argc) {
                 error = u"选项 " + PathFromNative(arg) + u" 缺少取值。";
                 return false;
             }
-            std::u16string value = PathFromNative(argv[++i]);
-            if (arg == "--output") {
-                if (value.empty()) {
-                    error = u"--output 的文件名不能为空。";
-                    return false;
-                }
-                out.outputPath = std::move(value);
-                outputGiven = true;
-            } else {
-                out.mergeName = std::move(value);
+            out.outputPath = PathFromNative(argv[++i]);
+            if (out.outputPath.empty()) {
+                error = u"--output 的文件名不能为空。";
+                return false;
             }
+            outputGiven = true;
+        } else if (const FlagOption* flag = FlagNamed(arg)) {
+            out.options.*flag->value = true;
+        } else if (const TextOption* text = TextNamed(arg)) {
+            if (i + 1 >= argc) {
+                error = u"选项 " + PathFromNative(arg) + u" 缺少取值。";
+                return false;
+            }
+            out.options.*text->value = PathFromNative(argv[++i]);
         } else {
             error = u"未知选项：" + PathFromNative(arg);
             return false;
         }
     }
     if (out.help || out.version) return true;
-    if (outputGiven && !out.merge) {
+    if (outputGiven && !out.options.merge) {
         error = u"--output 只能与 --merge 一起使用。";
         return false;
     }

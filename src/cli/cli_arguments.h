@@ -4,13 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "job/job_options.h"
+
 namespace quillet {
 
 struct CliArguments {
     bool help = false;
     bool version = false;
-    bool merge = false;
-    std::u16string mergeName;
+    JobOptions options;  // one flag per row of the option table
     std::u16string outputPath;
     std::vector<std::u16string> paths;
 };

@@ -57,8 +57,7 @@ int main(int argc, char** argv) {
 
     auto job = std::make_unique<ConvertJob>();
     job->files = list.Entries();
-    job->merge = args.merge;
-    job->mergeName = args.mergeName;
+    static_cast<JobOptions&>(*job) = args.options;
     job->outputPath = args.outputPath;
 
     ConsoleReporter reporter;

@@ -6,14 +6,14 @@
 #include <thread>
 #include <vector>
 
+#include "job/job_options.h"
 #include "platform/cancel_token.h"
 
 namespace quillet {
 
-struct ConvertJob {
+// The options as chosen, and what the job works on.
+struct ConvertJob : JobOptions {
     std::vector<std::u16string> files;  // a copy of the list at the start
-    bool merge = false;
-    std::u16string mergeName;           // as typed, possibly empty
     // Merge only: the merged file's exact path (the command line's --output).
     // Empty: the merge step names it. A file already there is replaced.
     std::u16string outputPath;

@@ -5,7 +5,7 @@
 
 #include <fstream>
 
-#include "app/settings_file.h"
+#include "window/settings_file.h"
 #include "app/window_placement.h"
 #include "platform/files.h"
 #include "window_fixture.h"
@@ -31,9 +31,9 @@ private slots:
         QVERIFY(!QFile::exists(Ini()));
         const AppSettings loaded = LoadSettings();
         QCOMPARE(loaded.valid, false);
-        QCOMPARE(loaded.mergePdf, false);
+        QCOMPARE(loaded.options.merge, false);
         QCOMPARE(loaded.alwaysOnTop, false);
-        QCOMPARE(loaded.mergeName, std::u16string(u"转换结果"));
+        QCOMPARE(loaded.options.mergeName, std::u16string(u"转换结果"));
         QVERIFY(loaded.files.empty());
     }
 
@@ -54,9 +54,9 @@ private slots:
         state.rectValid = true;
         state.left = -1200;
         state.top = 35;
-        state.mergePdf = true;
+        state.options.merge = true;
         state.alwaysOnTop = true;
-        state.mergeName = u"合并, 结果 = \"最终\"";
+        state.options.mergeName = u"合并, 结果 = \"最终\"";
         state.files = paths;
         SaveSettings(state);
 
@@ -64,9 +64,9 @@ private slots:
         QCOMPARE(loaded.valid, true);
         QCOMPARE(loaded.left, -1200);
         QCOMPARE(loaded.top, 35);
-        QCOMPARE(loaded.mergePdf, true);
+        QCOMPARE(loaded.options.merge, true);
         QCOMPARE(loaded.alwaysOnTop, true);
-        QVERIFY(loaded.mergeName == state.mergeName);
+        QVERIFY(loaded.options.mergeName == state.options.mergeName);
         QVERIFY(loaded.files == paths);
 
         QFile file(Ini());
@@ -119,7 +119,7 @@ private slots:
         QTEST(loaded.valid, "valid");
         QTEST(loaded.left, "left");
         QTEST(static_cast<int>(loaded.files.size()), "files");
-        QTEST(QString::fromStdU16String(loaded.mergeName), "mergeName");
+        QTEST(QString::fromStdU16String(loaded.options.mergeName), "mergeName");
     }
 
     // The list is cut to 500 and keys beyond the new count go, even when the
@@ -153,20 +153,25 @@ private slots:
         QVERIFY(!EnsureFolder(u""));
     }
 
-    void savedPositionMustTouchAScreen_data() {
+    void savedPositionNeedsTheWholeTitleBarOnAScreen_data() {
         QTest::addColumn<int>("left");
         QTest::addColumn<int>("top");
         QTest::addColumn<bool>("usable");
+        // The offscreen screen is 800 x 600 at (0, 0); the title bar is
+        // 780 x 30 from the saved corner.
         QTest::newRow("top left corner") << 0 << 0 << true;
-        QTest::newRow("partly off the left edge") << -700 << 10 << true;
+        QTest::newRow("title bar at the bottom edge") << 10 << 570 << true;
+        QTest::newRow("partly off the left edge") << -700 << 10 << false;
+        QTest::newRow("partly off the right edge") << 40 << 10 << false;
+        QTest::newRow("above the screen") << 0 << -20 << false;
         QTest::newRow("minimised position") << -32000 << -32000 << false;
         QTest::newRow("far right") << 1000000 << 0 << false;
         QTest::newRow("extreme values") << INT32_MIN << INT32_MAX << false;
     }
-    void savedPositionMustTouchAScreen() {
+    void savedPositionNeedsTheWholeTitleBarOnAScreen() {
         QFETCH(int, left);
         QFETCH(int, top);
-        QTEST(SavedPositionUsable(left, top, QSize(780, 580)), "usable");
+        QTEST(SavedPositionUsable(left, top, 780, 30), "usable");
     }
 };
 

@@ -14,7 +14,7 @@
 
 #include <cstring>
 
-#include "app/settings_file.h"
+#include "window/settings_file.h"
 #include "app/single_instance.h"
 #include "window_fixture.h"
 

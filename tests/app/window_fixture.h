@@ -150,7 +150,7 @@ inline QList<int> SelectedRows(const QListWidget* list) {
 inline AppSettings WithFiles(const QStringList& paths, bool merge = false) {
     AppSettings settings;
     settings.files = ToPaths(paths);
-    settings.mergePdf = merge;
+    settings.options.merge = merge;
     return settings;
 }
 

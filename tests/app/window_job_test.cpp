@@ -10,7 +10,7 @@
 #include <QtTest>
 
 #include "app/app_events.h"
-#include "app/settings_file.h"
+#include "window/settings_file.h"
 #include "window_fixture.h"
 
 using namespace quillet;

@@ -78,7 +78,7 @@ private slots:
     // edits the name and leaves the list alone.
     void deleteRemovesTheSelectedRows() {
         AppSettings settings = WithFiles(Letters("ABCD"));
-        settings.mergePdf = true;
+        settings.options.merge = true;
         auto window = ShownWindow(settings);
         QListWidget* list = List(*window);
         SelectRows(list, {1, 2});

@@ -24,18 +24,35 @@ private:
 private slots:
     void initTestCase() { env_ = std::make_unique<PrivateEnvironment>(); }
 
-    void windowIsFixedWithoutMaximiseButton() {
+    // It opens at the table's 780 x 580 and can be enlarged or maximised:
+    // the list takes the extra room, the rows below it stay at the bottom.
+    void windowOpensAtTheTableSizeAndGrows() {
         MainWindow window{AppSettings{}};
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window, kEventBoundMs));
         QCOMPARE(window.windowTitle(), QStringLiteral("Orvel PDF工具"));
         QCOMPARE(window.size(), QSize(780, 580));
         QCOMPARE(window.minimumSize(), QSize(780, 580));
-        QCOMPARE(window.maximumSize(), QSize(780, 580));
+        QVERIFY(window.maximumSize().width() > 2000);
         const Qt::WindowFlags flags = window.windowFlags();
-        QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+        QVERIFY(flags & Qt::WindowMaximizeButtonHint);
         QVERIFY(flags & Qt::WindowMinimizeButtonHint);
         QVERIFY(flags & Qt::WindowCloseButtonHint);
+
+        window.resize(1100, 800);
+        QTRY_COMPARE(window.size(), QSize(1100, 800));
+        const struct {
+            int id;
+            QRect place;
+        } grown[] = {
+            {1002, {10, 12, 88, 28}},   {1009, {616, 12, 66, 28}},   {1001, {10, 50, 1060, 620}},
+            {1010, {10, 682, 90, 24}},  {1012, {212, 682, 188, 24}}, {1013, {420, 680, 140, 30}},
+            {1016, {572, 682, 100, 24}}, {1014, {10, 722, 1060, 22}}, {1015, {10, 746, 1060, 22}},
+        };
+        for (const auto& control : grown) QCOMPARE(Control(window, control.id)->geometry(), control.place);
+        window.resize(500, 300);  // not below the table's size
+        QCOMPARE(window.size(), QSize(780, 580));
+        QCOMPARE(Control(window, 1001)->geometry(), QRect(10, 50, 740, 400));
     }
 
     void controlsInCreationOrder() {
@@ -104,7 +121,7 @@ private slots:
     // order and comes round again; Shift+Tab goes back.
     void tabFollowsCreationOrder() {
         AppSettings merging;
-        merging.mergePdf = true;  // the edit takes the focus only when merging
+        merging.options.merge = true;  // the edit takes the focus only when merging
         MainWindow window{merging};
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window, kEventBoundMs));
@@ -161,7 +178,7 @@ private slots:
         QCOMPARE(name->accessibleName(), QStringLiteral("合并文件名"));
         QCOMPARE(Control(window, 1001)->accessibleName(), QStringLiteral("文件列表"));
         AppSettings merging;
-        merging.mergePdf = true;
+        merging.options.merge = true;
         QVERIFY(Control(MainWindow{merging}, 1012)->isEnabled());
     }
 
@@ -182,8 +199,8 @@ private slots:
 
         AppSettings restored;
         restored.alwaysOnTop = true;
-        restored.mergePdf = true;
-        restored.mergeName = u"季度汇总";
+        restored.options.merge = true;
+        restored.options.mergeName = u"季度汇总";
         MainWindow again{restored};
         QVERIFY(again.windowFlags() & Qt::WindowStaysOnTopHint);
         QVERIFY(Control<QCheckBox>(again, 1016)->isChecked());

@@ -132,29 +132,10 @@ private slots:
         QCOMPARE(SelectedRows(list), selectedAfter);
     }
 
-    // Remove takes the selected rows away, clear takes everything; neither
-    // asks, changes the status line or leaves a row selected.
-    void removeAndClearLeaveTheStatusAlone() {
-        MainWindow window{WithFiles({"/d/1.pdf", "/d/2.pdf", "/d/3.pdf", "/d/4.pdf"})};
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window, kEventBoundMs));
-        auto* list = Control<QListWidget>(window, 1001);
-        const QString status = Status(window);
-        SelectRows(list, {0, 2});
-        Click(window, 1004);
-        QCOMPARE(Rows(list), QStringList({"/d/2.pdf", "/d/4.pdf"}));
-        QVERIFY(SelectedRows(list).isEmpty());
-        Click(window, 1004);  // nothing selected: nothing happens
-        QCOMPARE(Rows(list), QStringList({"/d/2.pdf", "/d/4.pdf"}));
-        Click(window, 1005);
-        QCOMPARE(list->count(), 0);
-        QVERIFY(window.List().Empty());
-        QCOMPARE(Status(window), status);
-    }
-
-    // While the status line shows an add result, its count of listed files
-    // follows remove, clear and moves; another text stays as it is.
-    void addResultCountFollowsTheList() {
+    // Remove takes the selected rows away and clear takes everything, without
+    // asking and leaving no row selected; each says so in the status line,
+    // so that no count shown there is out of date. Moves leave it alone.
+    void listCommandsKeepTheStatusLineTrue() {
         const QString folder = env_->NewFolder(QStringLiteral("count"));
         const QStringList files = MakeFiles(folder, {"1.pdf", "2.pdf", "3.pdf", "4.pdf"});
         MainWindow window{AppSettings{}};
@@ -167,12 +148,18 @@ private slots:
         QCOMPARE(Status(window), QStringLiteral("已添加 4 个文件，列表共 4 个"));
         SelectRows(list, {0, 2});
         Click(window, 1004);
-        QCOMPARE(Status(window), QStringLiteral("已添加 4 个文件，列表共 2 个"));
+        QCOMPARE(Rows(list), QStringList({files[1], files[3]}));
+        QVERIFY(SelectedRows(list).isEmpty());
+        QCOMPARE(Status(window), QStringLiteral("已移除 2 个文件，列表共 2 个"));
+        Click(window, 1004);  // nothing selected: nothing happens
+        QCOMPARE(Rows(list), QStringList({files[1], files[3]}));
         SelectRows(list, {1});
         Click(window, 1008);
-        QCOMPARE(Status(window), QStringLiteral("已添加 4 个文件，列表共 2 个"));
+        QCOMPARE(Status(window), QStringLiteral("已移除 2 个文件，列表共 2 个"));
         Click(window, 1005);
-        QCOMPARE(Status(window), QStringLiteral("已添加 4 个文件，列表共 0 个"));
+        QCOMPARE(list->count(), 0);
+        QVERIFY(window.List().Empty());
+        QCOMPARE(Status(window), QStringLiteral("就绪：拖入文件或点击“添加文件”"));
     }
 
     // 置底 and 置顶 bring the moved row into view in a long list.

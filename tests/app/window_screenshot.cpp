@@ -73,8 +73,8 @@ private:
 
     std::unique_ptr<MainWindow> DemoWindow() {
         AppSettings settings;
-        settings.mergePdf = true;
-        settings.mergeName = u"季度汇报";
+        settings.options.merge = true;
+        settings.options.mergeName = u"季度汇报";
         settings.files = kFiles;
         auto window = std::make_unique<MainWindow>(settings);
         window->move(0, 0);
@@ -112,27 +112,32 @@ private slots:
         Save(grab.image, QStringLiteral("window-progress.png"));
     }
 
-    // A merge's summary, with its two buttons: they are offered because the
-    // file and its folder exist here, while the text names the demo's.
+    // A real merge's summary: two chapters merged, a damaged scan skipped
+    // and named with its plain reason, the merge log behind 显示详细信息.
     void summaryBox() {
-        auto window = DemoWindow();
-        const QString folder = env_->NewFolder(QStringLiteral("shot"));
-        WriteFile(folder + "/季度汇报_合并.pdf", MinimalPdf());
-        JobOutcome outcome;
-        outcome.statusWord = u"合并完成";
-        outcome.mergedFile = (folder + "/季度汇报_合并.pdf").toStdU16String();
-        outcome.outputFolder = (folder + u'/').toStdU16String();
-        const std::u16string text = u"合并完成\n已生成：\n/data/资料/季度汇报_合并.pdf\n\n共 14 页 / 6 个书签（并入 6 个文件）";
+        const QString folder = env_->NewFolder(QStringLiteral("资料"));
+        WriteFile(folder + "/第一章.pdf", MinimalPdf());
+        WriteFile(folder + "/第二章.pdf", MinimalPdf());
+        WriteFile(folder + "/扫描件（损坏）.pdf", "%PDF-1.4\n1 0 obj\n<< /Type /Catalog");
+        AppSettings settings;
+        settings.options.merge = true;
+        settings.options.mergeName = u"季度汇报";
+        settings.files = ToPaths({folder + "/第一章.pdf", folder + "/扫描件（损坏）.pdf", folder + "/第二章.pdf"});
+        MainWindow window(settings);
+        window.move(0, 0);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
         QImage image;
         ModalWatcher watcher;
         watcher.onMessageBox = [&](QMessageBox* box) {
             // Centred on the window, as a window manager places it.
-            box->move(window->geometry().center() - box->rect().center());
+            box->move(window.geometry().center() - box->rect().center());
             QCoreApplication::processEvents();
-            image = GrabAround(*window);
+            image = GrabAround(window);
         };
-        QCoreApplication::postEvent(window.get(), new JobDoneEvent(text, outcome));
+        Click(window, 1013);
         QTRY_VERIFY_WITH_TIMEOUT(!image.isNull(), kEventBoundMs);
+        QTRY_VERIFY(!window.Busy());
         Save(image, QStringLiteral("window-summary.png"));
     }
 };

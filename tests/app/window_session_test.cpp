@@ -8,7 +8,7 @@
 #include <QtTest>
 
 #include "app/app_events.h"
-#include "app/settings_file.h"
+#include "window/settings_file.h"
 #include "window_fixture.h"
 
 using namespace quillet;
@@ -104,7 +104,7 @@ private slots:
         QCOMPARE(ini.value("Options/MergeName").toString(), QString());
         const AppSettings loaded = LoadSettings();
         QVERIFY(loaded.files == ToPaths(paths.mid(0, 3)));
-        QCOMPARE(loaded.mergeName, std::u16string(u"转换结果"));
+        QCOMPARE(loaded.options.mergeName, std::u16string(u"转换结果"));
         MainWindow again{loaded};
         QCOMPARE(Control<QLineEdit>(again, 1012)->text(), QStringLiteral("转换结果"));
     }
@@ -162,8 +162,8 @@ private slots:
         for (const QString& input : inputs) WriteFile(input, MinimalPdf());
         AppSettings settings;
         settings.files = ToPaths(inputs);
-        settings.mergePdf = true;
-        settings.mergeName = u"测试合并";
+        settings.options.merge = true;
+        settings.options.mergeName = u"测试合并";
         MainWindow window{settings};
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window, kEventBoundMs));
@@ -193,7 +193,7 @@ private slots:
         for (const QString& input : inputs) WriteFile(input, MinimalPdf());
         AppSettings settings;
         settings.files = ToPaths(inputs);
-        settings.mergePdf = true;
+        settings.options.merge = true;
         MainWindow window{settings};
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window, kEventBoundMs));
@@ -209,20 +209,32 @@ private slots:
         QVERIFY(Control(window, 1013)->isEnabled());
     }
 
-    // A summary without a line feed is titled "完成"; the whole text is the body.
-    void summaryWithoutLineFeed() {
-        MainWindow window{AppSettings{}};
+    // The status line shows file names as they are, never as markup.
+    void statusLineIsPlainText() {
+        const QString folder = env_->NewFolder(QStringLiteral("markup"));
+        const QStringList inputs = MakeFiles(folder, {"<b>a.zip"});
+        MainWindow window{WithFiles(inputs)};
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window, kEventBoundMs));
-        ModalWatcher watcher;
-        QCoreApplication::postEvent(&window, new TextEvent(WM_APP_PROGRESS, u"正在转换 (1/2)：<b>a</b>.jpg"));
-        QCoreApplication::processEvents();
-        QCOMPARE(Status(window), QStringLiteral("正在转换 (1/2)：<b>a</b>.jpg"));
         QCOMPARE(Control<QLabel>(window, 1014)->textFormat(), Qt::PlainText);
-        QCoreApplication::postEvent(&window, new JobDoneEvent(u"只有一行"));
-        QTRY_COMPARE(watcher.Seen().size(), std::size_t(1));
-        QCOMPARE(watcher.Seen()[0].title, QStringLiteral("完成"));
-        QCOMPARE(watcher.Seen()[0].text, QStringLiteral("只有一行"));
+        QStringList seen;
+        struct Recorder : QObject {
+            QStringList* seen = nullptr;
+            const MainWindow* window = nullptr;
+            bool eventFilter(QObject*, QEvent* event) override {
+                if (event->type() == AppEventType(WM_APP_JOB_DONE)) *seen << Status(*window);
+                return false;
+            }
+        } recorder;
+        recorder.seen = &seen;
+        recorder.window = &window;
+        window.installEventFilter(&recorder);
+        ModalWatcher watcher;
+        Click(window, 1013);
+        QTRY_VERIFY(!window.Busy());
+        QCOMPARE(seen, QStringList({QStringLiteral("正在转换 (1/1)：<b>a.zip")}));
+        QCOMPARE(watcher.Seen().size(), std::size_t(1));
+        QCOMPARE(watcher.Seen()[0].title, QStringLiteral("转换失败"));
         QCOMPARE(Status(window), QStringLiteral("就绪"));
     }
 };

@@ -9,7 +9,7 @@
 #include <memory>
 #include <thread>
 
-#include "app/settings_file.h"
+#include "window/settings_file.h"
 #include "app/win32/controls.h"
 #include "app/win32/drop_target.h"
 #include "app/win32/list_box_view.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "app/settings_file.h"
+#include "window/settings_file.h"
 #include "platform/win32/win32_path.h"
 
 namespace quillet {
@@ -23,8 +23,12 @@ namespace {
 constexpr wchar_t kWindow[] = L"Window";
 constexpr wchar_t kOptions[] = L"Options";
 constexpr wchar_t kFiles[] = L"Files";
-constexpr DWORD kMergeNameBuffer = 512;
 constexpr DWORD kPathBuffer = 1024;
+
+template <typename Option>
+std::wstring OptionKey(const Option& option) {
+    return win32::Wide(option.settingsKey);
+}
 
 std::wstring FileKey(int n) {
     wchar_t key[32];
@@ -136,11 +140,16 @@ AppSettings LoadSettingsFrom(const std::u16string& path) {
     result.valid = ReadInt(kWindow, L"Valid", file) != 0;
     result.left = ReadInt(kWindow, L"Left", file);
     result.top = ReadInt(kWindow, L"Top", file);
-    result.mergePdf = ReadInt(kOptions, L"MergePdf", file) != 0;
+    for (const FlagOption& option : kFlagOptions)
+        result.options.*option.value = ReadInt(kOptions, OptionKey(option).c_str(), file) != 0;
     result.alwaysOnTop = ReadInt(kOptions, L"AlwaysOnTop", file) != 0;
-
-    result.mergeName = ReadText(kOptions, L"MergeName", L"转换结果", kMergeNameBuffer, file);
-    if (result.mergeName.empty()) result.mergeName = kDefaultMergeName;
+    for (const TextOption& option : kTextOptions) {
+        // One code unit more than kept, so that the cut is ours.
+        std::u16string value = ReadText(kOptions, OptionKey(option).c_str(), win32::Wide(option.fallback).c_str(),
+                                        static_cast<DWORD>(option.maxLength + 2), file);
+        value = LimitText(std::move(value), option.maxLength);
+        result.options.*option.value = value.empty() ? std::u16string(option.fallback) : value;
+    }
 
     const int count = std::clamp(ReadInt(kFiles, L"Count", file), 0, kMaxSavedFiles);
     for (int n = 1; n <= count; ++n) {
@@ -167,9 +176,13 @@ void SaveSettingsTo(const std::u16string& path, const SettingsSnapshot& state) {
         WriteInt(kWindow, L"Left", state.left, file);
         WriteInt(kWindow, L"Top", state.top, file);
     }
-    ::WritePrivateProfileStringW(kOptions, L"MergePdf", state.mergePdf ? L"1" : L"0", file.c_str());
+    const JobOptions options = LimitedOptions(state.options);
+    for (const FlagOption& option : kFlagOptions)
+        ::WritePrivateProfileStringW(kOptions, OptionKey(option).c_str(), options.*option.value ? L"1" : L"0",
+                                     file.c_str());
     ::WritePrivateProfileStringW(kOptions, L"AlwaysOnTop", state.alwaysOnTop ? L"1" : L"0", file.c_str());
-    WriteText(kOptions, L"MergeName", LimitMergeName(state.mergeName), file);
+    for (const TextOption& option : kTextOptions)
+        WriteText(kOptions, OptionKey(option).c_str(), options.*option.value, file);
 
     const int count = static_cast<int>(std::min<std::size_t>(state.files.size(), kMaxSavedFiles));
     WriteInt(kFiles, L"Count", count, file);

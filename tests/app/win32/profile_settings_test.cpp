@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/settings_file.h"
+#include "window/settings_file.h"
 #include "platform/files.h"
 #include "platform/utf.h"
 #include "platform/win32/win32_path.h"
@@ -46,9 +46,9 @@ TEST_F(ProfileSettingsTest, MissingFileGivesTheDefaults) {
     AppSettings s = LoadSettingsFrom(ini);
     EXPECT_FALSE(s.valid);
     EXPECT_EQ(s.left, 0);
-    EXPECT_FALSE(s.mergePdf);
+    EXPECT_FALSE(s.options.merge);
     EXPECT_FALSE(s.alwaysOnTop);
-    EXPECT_EQ(s.mergeName, u"转换结果");
+    EXPECT_EQ(s.options.mergeName, u"转换结果");
     EXPECT_TRUE(s.files.empty());
     EXPECT_FALSE(PathPresent(ini));
 }
@@ -58,8 +58,8 @@ TEST_F(ProfileSettingsTest, WrittenAsTheFileLayoutSaysAndReadBack) {
     state.rectValid = true;
     state.left = -8;
     state.top = 40;
-    state.mergePdf = true;
-    state.mergeName = u"季度报告";
+    state.options.merge = true;
+    state.options.mergeName = u"季度报告";
     state.files = {File(u"b.pdf"), File(u"报告.docx")};
     SaveSettingsTo(ini, state);
 
@@ -76,9 +76,9 @@ TEST_F(ProfileSettingsTest, WrittenAsTheFileLayoutSaysAndReadBack) {
     EXPECT_TRUE(s.valid);
     EXPECT_EQ(s.left, -8);
     EXPECT_EQ(s.top, 40);
-    EXPECT_TRUE(s.mergePdf);
+    EXPECT_TRUE(s.options.merge);
     EXPECT_FALSE(s.alwaysOnTop);
-    EXPECT_EQ(s.mergeName, u"季度报告");
+    EXPECT_EQ(s.options.mergeName, u"季度报告");
     EXPECT_EQ(s.files, state.files);
 
     // Without a window rectangle the saved position stays as it was.
@@ -90,14 +90,14 @@ TEST_F(ProfileSettingsTest, WrittenAsTheFileLayoutSaysAndReadBack) {
 
 TEST_F(ProfileSettingsTest, EmptyMergeNameComesBackAsTheDefault) {
     SettingsSnapshot state;
-    state.mergeName = u"";
+    state.options.mergeName = u"";
     SaveSettingsTo(ini, state);
     EXPECT_EQ(Raw(L"Options", L"MergeName"), u"");
-    EXPECT_EQ(LoadSettingsFrom(ini).mergeName, u"转换结果");
+    EXPECT_EQ(LoadSettingsFrom(ini).options.mergeName, u"转换结果");
 
-    state.mergeName = std::u16string(700, u'n');
+    state.options.mergeName = std::u16string(700, u'n');
     SaveSettingsTo(ini, state);
-    EXPECT_EQ(LoadSettingsFrom(ini).mergeName, std::u16string(511, u'n'));
+    EXPECT_EQ(LoadSettingsFrom(ini).options.mergeName, std::u16string(511, u'n'));
 }
 
 TEST_F(ProfileSettingsTest, AtMostFiveHundredFilesAndNoStaleEntries) {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/settings_file.h"
+#include "window/settings_file.h"
 #include "app/win32/elevation.h"
 #include "filelist/path_helpers.h"
 #include "job/job_fixtures.h"

@@ -76,9 +76,9 @@ TEST_F(WindowTest, RestoredListAndOptions) {
     AppSettings settings;
     settings.files = {folder + u"Report.pdf", folder + u"b.docx", folder + u"REPORT.PDF", folder + u"É.pdf",
                       folder + u"é.pdf"};
-    settings.mergePdf = true;
+    settings.options.merge = true;
     settings.alwaysOnTop = true;
-    settings.mergeName = u"季度汇总";
+    settings.options.mergeName = u"季度汇总";
     Open(settings);
     EXPECT_EQ(Rows(Control(1001)),
               (std::vector<std::u16string>{folder + u"Report.pdf", folder + u"b.docx", folder + u"É.pdf",
@@ -207,8 +207,8 @@ TEST_F(WindowTest, ConvertWithAnEmptyListWarns) {
 TEST_F(WindowTest, CloseIsRefusedWhileAJobRuns) {
     AppSettings settings;
     for (int i = 1; i <= 300; ++i) settings.files.push_back(Make(FormatText(u"第%d章.pdf", {i}), MinimalPdf(1)));
-    settings.mergePdf = true;
-    settings.mergeName = u"汇总";
+    settings.options.merge = true;
+    settings.options.mergeName = u"汇总";
     const std::u16string late = Make(u"late.pdf", MinimalPdf(1));
     win32::MainWindow& main = Open(settings);
 

@@ -5,7 +5,7 @@
 #include <array>
 #include <string_view>
 
-#include "app/platform_texts.h"
+#include "window/platform_texts.h"
 
 namespace quillet {
 
@@ -41,6 +41,8 @@ inline constexpr int kClientWidth = 780;
 inline constexpr int kClientHeight = 580;
 
 inline constexpr std::u16string_view kInitialStatus = u"就绪：拖入文件或点击“添加文件”";
+// The convert button's text while a job runs: pressing it then cancels.
+inline constexpr std::u16string_view kCancelConvertText = u"取消转换";
 
 inline constexpr std::array<ControlEntry, 16> kControls{{
     {kAddFilesButton, ControlKind::Button, u"添加文件", 10, 12, 88, 28},

@@ -1,12 +1,13 @@
 #pragma once
-// The settings file "Quillet.ini": where the window was, the two options, the
-// merge name and the file list, remembered between runs. It lives in
+// The settings file "Quillet.ini": where the window was, the job's options
+// (one key each, from the option table), the always-on-top box and the file
+// list, remembered between runs. It lives in
 // $XDG_CONFIG_HOME/OrvelData (~/.config/OrvelData when that is not set), is
 // read once at start-up and written once when the window closes. The file is
 // INI text in UTF-8; a path whose name is not valid UTF-8 is stored as its
 // raw bytes, so every path survives the trip. The Windows build keeps it in
 // D:\OrvelData or C:\OrvelData and goes through the profile functions
-// (win32/profile_settings.cpp).
+// (app/win32/profile_settings.cpp); the Qt build's is app/settings_file.cpp.
 //
 // No settings problem is ever reported: a missing, unreadable, garbled or
 // absurd file gives the defaults for the affected values, and a file that
@@ -14,20 +15,19 @@
 #include <string>
 #include <vector>
 
+#include "window/option_table.h"
+
 namespace quillet {
 
 inline constexpr int kMaxSavedFiles = 500;
-inline constexpr int kMaxMergeNameLength = 511;
-inline constexpr char16_t kDefaultMergeName[] = u"转换结果";
 
 struct AppSettings {
     bool valid = false;  // a window position was saved
     int left = 0;        // outer window rectangle, screen coordinates
     int top = 0;
-    bool mergePdf = false;
+    JobOptions options = DefaultOptions();  // each text never empty after loading
     bool alwaysOnTop = false;
-    std::u16string mergeName = kDefaultMergeName;  // never empty after loading
-    std::vector<std::u16string> files;             // only files that still exist
+    std::vector<std::u16string> files;  // only files that still exist
 };
 
 // What the window hands over when it closes.
@@ -35,15 +35,10 @@ struct SettingsSnapshot {
     bool rectValid = false;  // false keeps the saved position as it was
     int left = 0;
     int top = 0;
-    bool mergePdf = false;
+    JobOptions options;  // as typed; an empty text is stored empty
     bool alwaysOnTop = false;
-    std::u16string mergeName;           // as typed; empty is stored empty
     std::vector<std::u16string> files;  // the whole list; the first 500 are kept
 };
-
-// The merge name as the job and the settings file take it: at most 511 code
-// units, never cutting a surrogate pair in two.
-std::u16string LimitMergeName(std::u16string name);
 
 // Creates `path` and its missing parents; true when it is a folder afterwards.
 bool EnsureFolder(const std::u16string& path);
