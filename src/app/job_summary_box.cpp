@@ -18,8 +18,8 @@ QString Q(const std::u16string& text) { return QString::fromStdU16String(text); 
 
 // Room that the box needs besides its text: title bar, margins, the icon's
 // row and the buttons; and the details area when it is opened.
-constexpr int kAroundText = 220;
-constexpr int kDetailsArea = 240;
+constexpr int kAroundText = 200;
+constexpr int kDetailsArea = 150;
 
 QMessageBox::Icon IconOf(BoxIcon icon) {
     switch (icon) {
