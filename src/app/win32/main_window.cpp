@@ -1,33 +1,72 @@
 #include "app/win32/main_window.h"
 
+#include <commctrl.h>
+#include <windowsx.h>
+
 #include "app/win32/file_dialogs.h"
+#include "app/win32/list_box_view.h"
+#include "app/win32/path_opener.h"
+#include "app/win32/summary_dialog.h"
 #include "app/win32/window_messages.h"
-#include "app/win32/window_reporter.h"
-#include "filelist/path_helpers.h"
-#include "job/conversion_worker.h"
-#include "platform/files.h"
 #include "platform/win32/win32_path.h"
+#include "window/option_table.h"
+#include "window/window_layout.h"
 
 namespace quillet::win32 {
 namespace {
 
 constexpr COLORREF kListWhite = RGB(255, 255, 255);
 constexpr COLORREF kListHighlight = RGB(255, 255, 200);  // light yellow while a drag hovers
-constexpr int kTextBufferLength = 512;                   // the merge name: at most 511 characters
+constexpr UINT_PTR kListSubclass = 1;
 
 std::u16string ControlText(HWND control) {
-    wchar_t buffer[kTextBufferLength] = {};
-    if (control) ::GetWindowTextW(control, buffer, kTextBufferLength);
+    if (!control) return {};
+    const int length = ::GetWindowTextLengthW(control);
+    std::wstring buffer(static_cast<std::size_t>(length) + 1, L'\0');
+    ::GetWindowTextW(control, buffer.data(), length + 1);
+    buffer.resize(static_cast<std::size_t>(length));
     return FromWide(buffer);
 }
 
-bool IsChecked(HWND control) {
-    return control && ::SendMessageW(control, BM_GETCHECK, 0, 0) == BST_CHECKED;
-}
+bool IsChecked(HWND control) { return control && ::SendMessageW(control, BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
 void SetTopmost(HWND window, bool on) {
-    ::SetWindowPos(window, on ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
-                   SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    ::SetWindowPos(window, on ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+void Place(HWND control, const Rect& place) {
+    if (control) ::MoveWindow(control, place.x, place.y, place.width, place.height, TRUE);
+}
+
+const ControlEntry& EntryOf(ControlId id) {
+    for (const ControlEntry& entry : kControls)
+        if (entry.id == id) return entry;
+    return kControls.front();
+}
+
+UINT IconStyle(BoxIcon icon) {
+    switch (icon) {
+        case BoxIcon::Information: return MB_ICONINFORMATION;
+        case BoxIcon::Warning: return MB_ICONWARNING;
+        case BoxIcon::Error: return MB_ICONERROR;
+        case BoxIcon::Question: return MB_ICONQUESTION;
+    }
+    return 0;
+}
+
+// The list box's own procedure, watched for the pointer moving to another
+// row: the tooltip then asks for that row's text again.
+LRESULT CALLBACK ListProcedure(HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data) {
+    if (message == WM_MOUSEMOVE) {
+        auto* window = reinterpret_cast<MainWindow*>(data);
+        static thread_local int lastRow = -1;
+        const int row = ListRowAt(list, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+        if (row != lastRow && window) {
+            lastRow = row;
+            ::SendMessageW(window->Tips(), TTM_UPDATE, 0, 0);
+        }
+    }
+    return ::DefSubclassProc(list, message, wParam, lParam);
 }
 
 }  // namespace
@@ -57,16 +96,11 @@ LRESULT CALLBACK MainWindow::Procedure(HWND window, UINT message, WPARAM wParam,
     return self ? self->Handle(message, wParam, lParam) : ::DefWindowProcW(window, message, wParam, lParam);
 }
 
-MainWindow::MainWindow(HWND window)
-    : window_(window), reporter_(std::make_unique<WindowReporter>(window)) {}
+MainWindow::MainWindow(HWND window) : window_(window), reporter_(window), controller_(*this, reporter_) {}
 
 MainWindow::~MainWindow() {
-    // Closing is refused while a job runs; a window destroyed anyway stops
-    // the job at its next safe point, whose posts then find no window.
-    if (worker_.joinable()) {
-        cancel_.Cancel();
-        worker_.join();
-    }
+    // The controller (destroyed after this body) stops a running job first;
+    // its remaining posts then find no window.
     drops_.Revoke(window_);
     if (normalBrush_) ::DeleteObject(normalBrush_);
     if (highlightBrush_) ::DeleteObject(highlightBrush_);
@@ -75,109 +109,110 @@ MainWindow::~MainWindow() {
 LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_COMMAND: OnCommand(LOWORD(wParam)); return 0;
+        case WM_NOTIFY: return OnNotify(*reinterpret_cast<const NMHDR*>(lParam));
         case WM_CTLCOLORLISTBOX: return ListBackground(reinterpret_cast<HDC>(wParam));
+        case WM_SIZE: LayOut(); return 0;
+        case WM_GETMINMAXINFO: {
+            // Not smaller than the table's 780 x 580.
+            RECT outer{0, 0, kClientWidth, kClientHeight};
+            ::AdjustWindowRectEx(&outer, kWindowStyle, FALSE, 0);
+            auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
+            limits->ptMinTrackSize = POINT{outer.right - outer.left, outer.bottom - outer.top};
+            return 0;
+        }
         case WM_CLOSE: OnClose(); return 0;
         case WM_DESTROY:
             drops_.Revoke(window_);
             ::PostQuitMessage(0);
             return 0;
-        case WM_APP_PROGRESS: OnProgress(lParam); return 0;
-        case WM_APP_JOB_DONE: OnJobDone(lParam); return 0;
-        case WM_APP_FILES_DROPPED: OnFilesDropped(lParam); return 0;
+        case WM_APP_PROGRESS:
+            if (auto text = TakeOwned<std::u16string>(lParam)) controller_.JobProgress(*text);
+            return 0;
+        case WM_APP_JOB_DONE:
+            if (auto outcome = TakeOwned<JobOutcome>(lParam)) controller_.JobDone(*outcome);
+            return 0;
+        case WM_APP_FILES_DROPPED:
+            if (auto paths = TakeOwned<std::vector<std::u16string>>(lParam)) controller_.FilesDropped(*paths);
+            return 0;
         default: return ::DefWindowProcW(window_, message, wParam, lParam);
     }
 }
 
 void MainWindow::OnCreate(HINSTANCE instance, const WindowSetup& setup) {
+    font_ = setup.font;
     normalBrush_ = ::CreateSolidBrush(kListWhite);
     highlightBrush_ = ::CreateSolidBrush(kListHighlight);
     controls_ = CreateControls(window_, instance, setup.font);
-    view_.Attach(controls_.Handle(kListBox), controls_.Handle(kStatusLine));
+    bar_ = ::CreateWindowExW(0, PROGRESS_CLASSW, L"", WS_CHILD, 0, 0, 10, 10, window_, nullptr, instance, nullptr);
+    HWND list = controls_.Handle(kListBox);
+    tips_ = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
+                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_, nullptr, instance,
+                              nullptr);
+    if (tips_ && list) {
+        TOOLINFOW tool{};
+        tool.cbSize = sizeof tool;
+        tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+        tool.hwnd = window_;
+        tool.uId = reinterpret_cast<UINT_PTR>(list);
+        tool.lpszText = LPSTR_TEXTCALLBACKW;
+        ::SendMessageW(tips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+        ::SendMessageW(tips_, TTM_SETMAXTIPWIDTH, 0, 1200);
+        ::SetWindowSubclass(list, &ListProcedure, kListSubclass, reinterpret_cast<DWORD_PTR>(this));
+    }
 
-    if (!drops_.Register(window_, controls_.Handle(kListBox), [this](bool on) { SetDropHighlight(on); }))
-        SetStatus(u"拖放注册失败（无法从资源管理器拖入），请改用“添加文件”按钮。");
-    if (setup.settings) ApplySettings(*setup.settings);
+    if (!drops_.Register(window_, list, [this](bool on) { SetDropHighlight(on); }))
+        ShowStatus(u"拖放注册失败（无法从资源管理器拖入），请改用“添加文件”按钮。");
+    if (setup.settings) {
+        ApplyOptions(*setup.settings);
+        controller_.Restore(*setup.settings);
+    }
+    ShowJob(controller_.Look());
 }
 
-void MainWindow::ApplySettings(const AppSettings& settings) {
-    if (settings.mergePdf) ::SendMessageW(controls_.Handle(kMergeCheck), BM_SETCHECK, BST_CHECKED, 0);
+void MainWindow::ApplyOptions(const AppSettings& settings) {
+    for (const FlagOption& option : kFlagOptions)
+        ::SendMessageW(controls_.Handle(option.control), BM_SETCHECK,
+                       settings.options.*option.value ? BST_CHECKED : BST_UNCHECKED, 0);
+    for (const TextOption& option : kTextOptions)
+        if (!(settings.options.*option.value).empty()) SetText(controls_.Handle(option.control), settings.options.*option.value);
     if (settings.alwaysOnTop) {
         ::SendMessageW(controls_.Handle(kAlwaysOnTopCheck), BM_SETCHECK, BST_CHECKED, 0);
         SetTopmost(window_, true);
     }
-    if (!settings.mergeName.empty()) SetText(controls_.Handle(kMergeNameEdit), settings.mergeName);
-    if (settings.files.empty()) return;
-    // As saved: not sorted, kinds not tested, repeats dropped.
-    for (const std::u16string& path : settings.files) list_.AppendRestored(path);
-    view_.RefreshListBox();
-    SetStatus(FormatText(u"已恢复上次的 %d 个文件（如不需要，点“清空列表”）", {static_cast<long long>(list_.Size())}));
 }
 
-void MainWindow::SetStatus(const std::u16string& text) { SetText(controls_.Handle(kStatusLine), text); }
-
-void MainWindow::ShowMessage(const wchar_t* text, const wchar_t* caption, UINT icon) const {
-    ::MessageBoxW(window_, text, caption, icon);
+JobOptions MainWindow::Options() const {
+    JobOptions options;
+    for (const FlagOption& option : kFlagOptions) options.*option.value = IsChecked(controls_.Handle(option.control));
+    for (const TextOption& option : kTextOptions) options.*option.value = ControlText(controls_.Handle(option.control));
+    return options;
 }
 
-// The list commands do not look at the busy flag: a running job works on a
-// copy of the list.
 void MainWindow::OnCommand(int id) {
+    HWND list = controls_.Handle(kListBox);
     switch (id) {
-        case kAddFilesButton: AddFilesDialog(); break;
-        case kAddFolderButton: AddFolderDialog(); break;
-        case kRemoveButton: view_.RemoveSelected(); break;
-        case kClearButton: view_.ClearList(); break;
-        case kUpButton: view_.MoveSelected(MoveDirection::Up); break;
-        case kDownButton: view_.MoveSelected(MoveDirection::Down); break;
-        case kTopButton: view_.MoveSelected(MoveDirection::Top); break;
-        case kBottomButton: view_.MoveSelected(MoveDirection::Bottom); break;
-        case kConvertButton: StartConversion(); break;
+        case kAddFilesButton: controller_.AddFiles(AskForFiles(window_)); break;
+        case kAddFolderButton:
+            if (const auto folder = AskForFolder(window_)) controller_.AddFolder(*folder);
+            break;
+        case kRemoveButton: controller_.RemoveSelected(SelectedListRows(list)); break;
+        case kClearButton: controller_.ClearList(); break;
+        case kUpButton: controller_.MoveSelected(MoveDirection::Up, SelectedListRows(list)); break;
+        case kDownButton: controller_.MoveSelected(MoveDirection::Down, SelectedListRows(list)); break;
+        case kTopButton: controller_.MoveSelected(MoveDirection::Top, SelectedListRows(list)); break;
+        case kBottomButton: controller_.MoveSelected(MoveDirection::Bottom, SelectedListRows(list)); break;
+        case kConvertButton: controller_.ConvertPressed(Options()); break;
         case kAlwaysOnTopCheck: ApplyAlwaysOnTop(); break;
-        default: break;  // the merge options are read when a job starts and when the window closes
+        case IDCANCEL: controller_.CancelPressed(); break;  // Esc, through the dialog keys
+        default:
+            // A text option counts only with its check box ticked.
+            for (const TextOption& option : kTextOptions)
+                if (id == option.usedWith) ShowJob(controller_.Look());
+            break;
     }
-}
-
-void MainWindow::AddFilesDialog() {
-    const std::vector<std::u16string> files = AskForFiles(window_);
-    if (!files.empty()) view_.AddAndReport(files);
-}
-
-void MainWindow::AddFolderDialog() {
-    const std::optional<std::u16string> folder = AskForFolder(window_);
-    if (!folder) return;
-    std::vector<std::u16string> batch;
-    ScanFolder(*folder, batch);
-    if (batch.empty()) {
-        ShowMessage(L"该文件夹中没有可转换的文件。", L"提示", MB_ICONINFORMATION);
-        return;
-    }
-    view_.AddAndReport(batch);
 }
 
 void MainWindow::ApplyAlwaysOnTop() { SetTopmost(window_, IsChecked(controls_.Handle(kAlwaysOnTopCheck))); }
-
-void MainWindow::StartConversion() {
-    if (busy_) return;
-    if (list_.Empty()) {
-        ShowMessage(L"请先添加需要转换的文件！", L"提示", MB_ICONWARNING);
-        return;
-    }
-    auto job = std::make_unique<ConvertJob>();
-    job->mergeName = ControlText(controls_.Handle(kMergeNameEdit));
-    job->merge = ::IsDlgButtonChecked(window_, kMergeCheck) == BST_CHECKED;
-    job->files = list_.Entries();
-
-    busy_ = true;
-    HWND convert = controls_.Handle(kConvertButton);
-    ::EnableWindow(convert, FALSE);
-    SetStatus(u"正在处理，请稍候...");
-    if (worker_.joinable()) worker_.join();  // a finished job's thread
-    if (!StartConversionThread(job, *reporter_, worker_, cancel_)) {
-        busy_ = false;
-        ::EnableWindow(convert, TRUE);
-        ShowMessage(L"无法创建工作线程。", L"错误", MB_ICONERROR);
-    }
-}
 
 LRESULT MainWindow::ListBackground(HDC dc) const {
     ::SetBkColor(dc, dropHighlight_ ? kListHighlight : kListWhite);
@@ -189,65 +224,111 @@ void MainWindow::SetDropHighlight(bool on) {
     if (HWND list = controls_.Handle(kListBox)) ::InvalidateRect(list, nullptr, TRUE);
 }
 
-void MainWindow::OnClose() {
-    if (busy_) {
-        ShowMessage(L"正在转换，请稍候...", L"提示", MB_ICONINFORMATION);
-        return;
+std::u16string MainWindow::RowTip(POINT point) const {
+    const int row = ListRowAt(controls_.Handle(kListBox), point);
+    if (row < 0 || row >= static_cast<int>(List().Size())) return {};
+    return List().Entries()[static_cast<std::size_t>(row)];
+}
+
+LRESULT MainWindow::OnNotify(const NMHDR& header) {
+    if (header.hwndFrom != tips_ || header.code != TTN_GETDISPINFOW) return 0;
+    auto& info = const_cast<NMTTDISPINFOW&>(reinterpret_cast<const NMTTDISPINFOW&>(header));
+    static thread_local std::wstring text;
+    POINT point{};
+    ::GetCursorPos(&point);
+    ::ScreenToClient(controls_.Handle(kListBox), &point);
+    text = Wide(RowTip(point));
+    info.lpszText = text.data();
+    return 0;
+}
+
+void MainWindow::LayOut() {
+    RECT client{};
+    ::GetClientRect(window_, &client);
+    const int width = client.right, height = client.bottom;
+    const bool running = controller_.Look().JobRunning();
+    for (std::size_t i = 0; i < kControls.size(); ++i) {
+        const ControlEntry& entry = kControls[i];
+        Place(controls_.all[i], running && entry.id == kStatusLine ? StatusPlaceWhileRunning(width, height)
+                                                                   : ControlPlace(entry, width, height));
     }
+    Place(bar_, ProgressBarPlace(width, height));
+}
+
+void MainWindow::OnClose() {
+    if (!controller_.CloseRequested()) return;
     SaveSettings(Snapshot());
     drops_.Revoke(window_);
     ::DestroyWindow(window_);
 }
 
 SettingsSnapshot MainWindow::Snapshot() const {
-    SettingsSnapshot state;
-    RECT rect{};
-    state.rectValid = ::GetWindowRect(window_, &rect) != 0;
-    state.left = rect.left;
-    state.top = rect.top;
-    state.mergePdf = IsChecked(controls_.Handle(kMergeCheck));
+    SettingsSnapshot state = controller_.Snapshot(Options());
+    // The restored place of a maximised or minimised window.
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof placement;
+    state.rectValid = ::GetWindowPlacement(window_, &placement) != 0;
+    state.left = placement.rcNormalPosition.left;
+    state.top = placement.rcNormalPosition.top;
     state.alwaysOnTop = IsChecked(controls_.Handle(kAlwaysOnTopCheck));
-    state.mergeName = ControlText(controls_.Handle(kMergeNameEdit));
-    state.files = list_.Entries();
     return state;
 }
 
-void MainWindow::OnProgress(LPARAM lParam) {
-    if (auto text = TakeOwned<std::u16string>(lParam)) SetStatus(*text);
+// WindowView
+
+void MainWindow::ShowStatus(const std::u16string& text) { SetText(controls_.Handle(kStatusLine), text); }
+
+void MainWindow::ShowRows(const std::vector<std::u16string>& rows) { FillListBox(controls_.Handle(kListBox), rows); }
+
+void MainWindow::ShowSelection(const std::vector<int>& rows, int scrollTo) {
+    SelectListRows(controls_.Handle(kListBox), rows, scrollTo);
 }
 
-void MainWindow::OnJobDone(LPARAM lParam) {
-    if (auto text = TakeOwned<std::u16string>(lParam)) {
-        const std::size_t lineFeed = text->find(u'\n');
-        const std::u16string title = lineFeed == std::u16string::npos ? u"完成" : text->substr(0, lineFeed);
-        const std::u16string body = lineFeed == std::u16string::npos ? *text : text->substr(lineFeed + 1);
-        SetStatus(u"就绪");
-        ShowMessage(Wide(body).c_str(), Wide(title).c_str(), MB_ICONINFORMATION);
+void MainWindow::ShowJob(const JobLook& look) {
+    const bool editable = look.ListEnabled();
+    for (ControlId id : {kListBox, kAddFilesButton, kAddFolderButton, kRemoveButton, kClearButton, kUpButton,
+                         kDownButton, kTopButton, kBottomButton})
+        ::EnableWindow(controls_.Handle(id), editable);
+    for (const FlagOption& option : kFlagOptions) ::EnableWindow(controls_.Handle(option.control), editable);
+    for (const TextOption& option : kTextOptions)
+        ::EnableWindow(controls_.Handle(option.control), editable && IsChecked(controls_.Handle(option.usedWith)));
+
+    const bool running = look.JobRunning();
+    HWND convert = controls_.Handle(kConvertButton);
+    SetText(convert, std::u16string(running ? kCancelConvertText : EntryOf(kConvertButton).text));
+    ::EnableWindow(convert, look.ConvertEnabled());
+
+    if (bar_) {
+        const bool marquee = look.progressMaximum == 0;
+        if (marquee != marquee_) {
+            const LONG_PTR style = ::GetWindowLongPtrW(bar_, GWL_STYLE);
+            ::SetWindowLongPtrW(bar_, GWL_STYLE, marquee ? style | PBS_MARQUEE : style & ~LONG_PTR{PBS_MARQUEE});
+            ::SendMessageW(bar_, PBM_SETMARQUEE, marquee, 30);
+            marquee_ = marquee;
+        }
+        if (!marquee) {
+            ::SendMessageW(bar_, PBM_SETRANGE32, 0, look.progressMaximum);
+            ::SendMessageW(bar_, PBM_SETPOS, static_cast<WPARAM>(look.progressValue), 0);
+        }
+        ::ShowWindow(bar_, running ? SW_SHOWNA : SW_HIDE);
     }
-    // The worker posted this as its last act; its thread is ending.
-    if (worker_.joinable()) worker_.join();
-    busy_ = false;
-    ::EnableWindow(controls_.Handle(kConvertButton), TRUE);
+    LayOut();
 }
 
-void MainWindow::OnFilesDropped(LPARAM lParam) {
-    auto paths = TakeOwned<std::vector<std::u16string>>(lParam);
-    if (!paths) return;
-    std::vector<std::u16string> batch;
-    for (const std::u16string& path : *paths) {
-        const EntryType type = GetEntryType(path);
-        if (type == EntryType::None) continue;
-        if (type == EntryType::Directory)
-            ScanFolder(path, batch);
-        else
-            batch.push_back(path);
-    }
-    paths.reset();
-    if (batch.empty()) {
-        SetStatus(u"拖入的内容里没有可转换的文件（支持 jpg/jpeg/png/bmp/gif/tif/tiff、doc/docx/rtf/txt、ppt/pptx、pdf）");
-        return;
-    }
-    view_.AddAndReport(batch);
+void MainWindow::ShowNotice(const Notice& notice) {
+    ::MessageBoxW(window_, Wide(notice.text).c_str(), Wide(notice.caption).c_str(), IconStyle(notice.icon));
 }
+
+bool MainWindow::AskYesNo(const std::u16string& caption, const std::u16string& text) {
+    return ::MessageBoxW(window_, Wide(text).c_str(), Wide(caption).c_str(), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) ==
+           IDYES;
+}
+
+SummaryAnswer MainWindow::ShowSummary(const SummaryBox& box) { return ShowSummaryDialog(window_, font_, box); }
+
+bool MainWindow::OpenPath(const std::u16string& path) { return OpenWithShell(path); }
+
+// Posted: this may run inside the close handling.
+void MainWindow::CloseSoon() { ::PostMessageW(window_, WM_CLOSE, 0, 0); }
 
 }  // namespace quillet::win32

@@ -1,38 +1,36 @@
 #pragma once
-// The one window of the program: a fixed 780 x 580 client area that works
-// like a dialog, with the sixteen controls, the file list behind the list
-// box, the two drop targets, the conversion job's busy state and the
-// settings it saves when it closes. Its procedure wires these together; the
-// list operations, the job and the settings file are their own modules.
+// The one window of the program on the Win32 controls. It works like a
+// dialog (Tab between the controls, Esc cancels a running job), opens with a
+// 780 x 580 client area and can be enlarged or maximised; it holds the
+// sixteen controls, the progress bar, the row tooltips and the two drop
+// targets, draws what the window controller hands it and passes the user's
+// actions to it. What the window does is the controller's
+// (window/window_controller.h); this class only wires controls to it.
 #include <windows.h>
 
 #include <memory>
-#include <thread>
 
-#include "window/settings_file.h"
 #include "app/win32/controls.h"
 #include "app/win32/drop_target.h"
-#include "app/win32/list_box_view.h"
-#include "filelist/file_list.h"
-#include "platform/cancel_token.h"
+#include "app/win32/window_reporter.h"
+#include "window/settings_file.h"
+#include "window/window_controller.h"
 
 namespace quillet::win32 {
 
-class WindowReporter;
-
 inline constexpr wchar_t kWindowClass[] = L"OrvelQuilletWnd";
 inline constexpr wchar_t kWindowTitle[] = L"Orvel PDF工具";
-// A caption with the system menu and the minimise button: no sizing border
-// and no maximise button.
-inline constexpr DWORD kWindowStyle = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+// A caption with the system menu, the minimise and maximise buttons and a
+// sizing border.
+inline constexpr DWORD kWindowStyle = WS_OVERLAPPEDWINDOW;
 
 // What the window is created with (the creation parameter).
 struct WindowSetup {
-    HFONT font = nullptr;              // for every control; may be null
-    const AppSettings* settings = nullptr;  // options, merge name, restored list
+    HFONT font = nullptr;                   // for every control; may be null
+    const AppSettings* settings = nullptr;  // options, restored list
 };
 
-class MainWindow {
+class MainWindow : private WindowView {
 public:
     // The procedure of the window class kWindowClass.
     static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -41,48 +39,59 @@ public:
 
     HWND Handle() const { return window_; }
     const Controls& Ui() const { return controls_; }
-    const FileList& List() const { return list_; }
+    HWND ProgressBar() const { return bar_; }
+    HWND Tips() const { return tips_; }
+    const FileList& List() const { return controller_.List(); }
+    const WindowController& Controller() const { return controller_; }
     const DropTargets& Drops() const { return drops_; }
-    bool Busy() const { return busy_; }
+    bool Busy() const { return controller_.Busy(); }
     bool DropHighlight() const { return dropHighlight_; }
 
-    void SetStatus(const std::u16string& text);
+    void SetStatus(const std::u16string& text) { controller_.ShowStatus(text); }
+    // The tooltip of the list at `point` (list box client coordinates): the
+    // whole path of the row there, empty outside the rows.
+    std::u16string RowTip(POINT point) const;
+    JobOptions Options() const;
 
 private:
     explicit MainWindow(HWND window);
-    ~MainWindow();
+    ~MainWindow() override;
 
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
     void OnCreate(HINSTANCE instance, const WindowSetup& setup);
-    void ApplySettings(const AppSettings& settings);
+    void ApplyOptions(const AppSettings& settings);
     void OnCommand(int id);
-    void AddFilesDialog();
-    void AddFolderDialog();
     void ApplyAlwaysOnTop();
-    void StartConversion();
     LRESULT ListBackground(HDC dc) const;
     void SetDropHighlight(bool on);
     void OnClose();
-    void OnProgress(LPARAM text);
-    void OnJobDone(LPARAM text);
-    void OnFilesDropped(LPARAM paths);
+    LRESULT OnNotify(const NMHDR& header);
+    void LayOut();
     SettingsSnapshot Snapshot() const;
-    void ShowMessage(const wchar_t* text, const wchar_t* caption, UINT icon) const;
+
+    // WindowView
+    void ShowStatus(const std::u16string& text) override;
+    void ShowRows(const std::vector<std::u16string>& rows) override;
+    void ShowSelection(const std::vector<int>& rows, int scrollTo) override;
+    void ShowJob(const JobLook& look) override;
+    void ShowNotice(const Notice& notice) override;
+    bool AskYesNo(const std::u16string& caption, const std::u16string& text) override;
+    SummaryAnswer ShowSummary(const SummaryBox& box) override;
+    bool OpenPath(const std::u16string& path) override;
+    void CloseSoon() override;
 
     HWND window_;
+    HFONT font_ = nullptr;
     Controls controls_;
-    FileList list_;
-    ListBoxView view_{list_};
+    HWND bar_ = nullptr;  // the progress bar, shown while a job runs
+    HWND tips_ = nullptr;  // the tooltip of the list's rows
     DropTargets drops_;
     HBRUSH normalBrush_ = nullptr;
     HBRUSH highlightBrush_ = nullptr;
     bool dropHighlight_ = false;
-    bool busy_ = false;
-    std::unique_ptr<WindowReporter> reporter_;
-    std::thread worker_;
-    // Only a window destroyed under a running job cancels it: closing is
-    // refused while one runs.
-    CancelToken cancel_;
+    bool marquee_ = false;  // the bar runs without end (while merging)
+    WindowReporter reporter_;
+    WindowController controller_;
 };
 
 }  // namespace quillet::win32

@@ -1,6 +1,9 @@
 #include "app/win32/startup.h"
 
 #include <ole2.h>
+#include <commctrl.h>
+
+#include <cstdint>
 
 #include "app/win32/elevation.h"
 #include "app/win32/ui_font.h"
@@ -24,6 +27,18 @@ HICON LoadIconOfSize(HINSTANCE instance, int widthMetric, int heightMetric) {
                                                 LR_DEFAULTCOLOR));
     return icon ? icon : ::LoadIconW(nullptr, IDI_APPLICATION);
 }
+
+}  // namespace
+
+// The progress bar and the tooltips are common controls.
+void InitializeCommonControls() {
+    INITCOMMONCONTROLSEX controls{};
+    controls.dwSize = sizeof controls;
+    controls.dwICC = ICC_PROGRESS_CLASS | ICC_BAR_CLASSES | ICC_STANDARD_CLASSES;
+    ::InitCommonControlsEx(&controls);
+}
+
+namespace {
 
 void ShowError(const wchar_t* text) { ::MessageBoxW(nullptr, text, kWindowTitle, MB_ICONERROR); }
 
@@ -54,13 +69,25 @@ SIZE OuterWindowSize() {
 }
 
 POINT WindowPosition(const AppSettings& settings, SIZE outer) {
-    if (settings.valid) {
-        const RECT saved{settings.left, settings.top, settings.left + outer.cx, settings.top + outer.cy};
-        // A place off every monitor (a minimised window's, a monitor since
-        // removed) falls back to the default.
-        if (::MonitorFromRect(&saved, MONITOR_DEFAULTTONULL)) return POINT{settings.left, settings.top};
-    }
-    return POINT{CW_USEDEFAULT, CW_USEDEFAULT};
+    if (!settings.valid) return POINT{CW_USEDEFAULT, CW_USEDEFAULT};
+    // The title bar: the frame's top edge and the caption, as wide as the
+    // window. A place with any of it off the monitor (a minimised window's
+    // place, a monitor since removed or scaled differently) falls back to
+    // the default.
+    const long long right = static_cast<long long>(settings.left) + outer.cx;
+    const long long bottom = static_cast<long long>(settings.top) + ::GetSystemMetrics(SM_CYCAPTION) +
+                             ::GetSystemMetrics(SM_CYSIZEFRAME) + ::GetSystemMetrics(SM_CXPADDEDBORDER);
+    if (right > INT32_MAX || bottom > INT32_MAX) return POINT{CW_USEDEFAULT, CW_USEDEFAULT};
+    const RECT titleBar{settings.left, settings.top, static_cast<LONG>(right), static_cast<LONG>(bottom)};
+    HMONITOR monitor = ::MonitorFromRect(&titleBar, MONITOR_DEFAULTTONULL);
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (!monitor || !::GetMonitorInfoW(monitor, &info)) return POINT{CW_USEDEFAULT, CW_USEDEFAULT};
+    const RECT& screen = info.rcMonitor;
+    if (titleBar.left < screen.left || titleBar.top < screen.top || titleBar.right > screen.right ||
+        titleBar.bottom > screen.bottom)
+        return POINT{CW_USEDEFAULT, CW_USEDEFAULT};
+    return POINT{settings.left, settings.top};
 }
 
 HWND CreateMainWindow(HINSTANCE instance, const WindowSetup& setup) {
@@ -81,6 +108,7 @@ void RunMessageLoop(HWND window) {
 
 int RunQuillet(HINSTANCE instance, int show) {
     BecomeDpiAware();
+    InitializeCommonControls();
     const HRESULT ole = ::OleInitialize(nullptr);
     HFONT font = CreateUiFont();
     const WindowIcons icons = LoadWindowIcons(instance);

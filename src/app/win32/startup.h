@@ -19,14 +19,18 @@ struct WindowIcons {
 // icon where one does not load.
 WindowIcons LoadWindowIcons(HINSTANCE instance);
 
+// Loads the common controls the window uses (progress bar, tooltips).
+void InitializeCommonControls();
+
 // Registers kWindowClass with `icons`.
 bool RegisterMainWindowClass(HINSTANCE instance, const WindowIcons& icons);
 
-// The outer size of the window for its fixed client area.
+// The outer size of the window for the table's 780 x 580 client area, the
+// size it opens at (and the smallest it can be made).
 SIZE OuterWindowSize();
 
-// Where the window goes: the saved place when one was saved and the window
-// would lie at least partly on a monitor there, else the system's default.
+// Where the window goes: the saved place when one was saved and the whole
+// title bar would lie on one monitor there, else the system's default.
 POINT WindowPosition(const AppSettings& settings, SIZE outer);
 
 // Creates the main window at its place (not yet shown); null on failure.

@@ -12,7 +12,7 @@ namespace quillet::win32 {
 
 // lParam: std::u16string*, one progress line.
 inline constexpr UINT WM_APP_PROGRESS = WM_APP + 1;
-// lParam: std::u16string*, the status word, a line feed and the summary.
+// lParam: JobOutcome*, what the job ended with.
 inline constexpr UINT WM_APP_JOB_DONE = WM_APP + 2;
 // lParam: std::vector<std::u16string>*, the dropped paths in the shell's order.
 inline constexpr UINT WM_APP_FILES_DROPPED = WM_APP + 3;

@@ -12,7 +12,7 @@ public:
     explicit WindowReporter(HWND window) : window_(window) {}
     // WM_APP_PROGRESS with the line.
     void PostProgress(std::u16string text) override;
-    // WM_APP_JOB_DONE with the status word, a line feed and the summary.
+    // WM_APP_JOB_DONE with the outcome.
     void PostJobDone(std::u16string text, const JobOutcome& outcome) override;
 
 private:
