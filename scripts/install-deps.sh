@@ -42,6 +42,11 @@ if [ "${1:-}" = windows ]; then
     g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest
     wine wine64
     qpdf poppler-utils xvfb xauth
+    # a Chinese font for the Wine prefix (scripts/wine-run.sh), so that the
+    # window's texts can be read in its screenshots
+    fonts-wqy-microhei
+    # the screenshots of the Windows window
+    x11-apps imagemagick
     # the icon group of quillet.exe is made from the PNG icons at build time
     python3
   )

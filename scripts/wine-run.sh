@@ -33,6 +33,30 @@ if [ ! -f "$template/system.reg" ]; then
   ) 9>"$template.lock"
 fi
 
+# The Chinese font of the window: Wine has no font for the window's faces
+# ("Microsoft YaHei UI", "微软雅黑") nor for its dialogs' ("MS Shell Dlg",
+# Tahoma) that holds Chinese, so every text would show as boxes. The
+# template gets Debian's WenQuanYi Micro Hei and substitutes naming it for
+# those faces, once (a template made before has its marker missing).
+fonts_done="$template/.quillet-cjk-font"
+font_file=/usr/share/fonts/truetype/wqy/wqy-microhei.ttc
+if [ ! -f "$fonts_done" ] && [ -f "$font_file" ]; then
+  (
+    flock 9
+    if [ ! -f "$fonts_done" ]; then
+      export WINEPREFIX="$template"
+      cp "$font_file" "$template/drive_c/windows/Fonts/wqy-microhei.ttc"
+      substitutes='HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes'
+      for face in "Microsoft YaHei UI" "微软雅黑" "Microsoft YaHei" "MS Shell Dlg" "MS Shell Dlg 2" "Tahoma" \
+        "Segoe UI" "SimSun" "宋体"; do
+        wine reg add "$substitutes" /v "$face" /d "WenQuanYi Micro Hei" /f >/dev/null 2>&1 || true
+      done
+      wineserver -w || true
+      touch "$fonts_done"
+    fi
+  ) 9>"$template.lock"
+fi
+
 runs="$template.runs"
 mkdir -p "$runs"
 # Each run holds the lock file named after its copy while it lives; a lock

@@ -102,6 +102,7 @@ MainWindow::~MainWindow() {
     // The controller (destroyed after this body) stops a running job first;
     // its remaining posts then find no window.
     drops_.Revoke(window_);
+    if (tips_) ::DestroyWindow(tips_);
     if (normalBrush_) ::DeleteObject(normalBrush_);
     if (highlightBrush_) ::DeleteObject(highlightBrush_);
 }
@@ -144,9 +145,12 @@ void MainWindow::OnCreate(HINSTANCE instance, const WindowSetup& setup) {
     highlightBrush_ = ::CreateSolidBrush(kListHighlight);
     controls_ = CreateControls(window_, instance, setup.font);
     bar_ = ::CreateWindowExW(0, PROGRESS_CLASSW, L"", WS_CHILD, 0, 0, 10, 10, window_, nullptr, instance, nullptr);
+    if (bar_ && font_) ::SendMessageW(bar_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
     HWND list = controls_.Handle(kListBox);
-    tips_ = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
-                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_, nullptr, instance,
+    // Without an owner: a tooltip owned by the window would take the
+    // window's place in the topmost order (窗口置顶).
+    tips_ = ::CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
+                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance,
                               nullptr);
     if (tips_ && list) {
         TOOLINFOW tool{};

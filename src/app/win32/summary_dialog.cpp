@@ -97,7 +97,10 @@ void LayOut(HWND dialog, DialogState& state) {
     const int detailsHeight = state.detailsOpen ? kDetailsHeight + kMargin : 0;
     const int around = frameHeight + kMargin * 3 + kButtonHeight + detailsHeight;
     const int workHeight = work.bottom - work.top;
-    const int textHeight = std::max(kIconSize, std::min(needed, workHeight - around - kMargin));
+    // A long body scrolls in a text area of at most a little over half the
+    // work area, so that the dialog stays well inside it, details and all.
+    const int textHeight =
+        std::max(kIconSize, std::min({needed, workHeight * 11 / 20, workHeight - around - kMargin}));
     const int clientWidth = std::min<int>(textLeft + kTextWidth + kMargin, work.right - work.left - frameWidth);
     const int clientHeight = kMargin + textHeight + detailsHeight + kMargin + kButtonHeight + kMargin;
 

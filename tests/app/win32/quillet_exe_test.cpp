@@ -122,7 +122,7 @@ TEST_F(QuilletExeTest, RestoredListConvertedAndSettingsSavedOnClose) {
     ::WaitForInputIdle(process.hProcess, 30000);
     const LONG style = ::GetWindowLongW(window, GWL_STYLE);
     EXPECT_EQ(style & (WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME),
-              WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX);
+              WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME);
     RECT client{}, outer{};
     ::GetClientRect(window, &client);
     ::GetWindowRect(window, &outer);
@@ -164,8 +164,9 @@ TEST_F(QuilletExeTest, RestoredListConvertedAndSettingsSavedOnClose) {
     };
     // The children in creation order, which is the order of the table.
     std::vector<HWND> children;
+    // (The progress bar, made after them, is hidden while no job runs.)
     for (HWND child = ::GetWindow(window, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
-        children.push_back(child);
+        if (AsciiLower(ClassOf(child)) != u"msctls_progress32") children.push_back(child);
     ASSERT_EQ(children.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
         const ExpectedControl& e = expected[i];

@@ -9,16 +9,19 @@
 
 #include "app/win32/startup.h"
 #include "app/win32/ui_font.h"
+#include "app/win32/window_messages.h"
 #include "platform/files.h"
 #include "window_probe.h"
 
 namespace quillet::test {
 
+// Public throughout: the scenario driver works the window through it.
 class WindowTest : public ::testing::Test {
-protected:
+public:
     static void SetUpTestSuite() {
         ::OleInitialize(nullptr);
         instance_ = ::GetModuleHandleW(nullptr);
+        win32::InitializeCommonControls();
         win32::RegisterMainWindowClass(instance_, win32::LoadWindowIcons(instance_));
         font_ = win32::CreateUiFont();
     }
@@ -36,6 +39,9 @@ protected:
         if (!folder.empty()) RemoveTree(folder);
     }
 
+    // The window on `settings`, shown, its first messages handled.
+    win32::MainWindow& OpenWindow(const AppSettings& settings) { return Open(settings); }
+
     win32::MainWindow& Open(const AppSettings& settings = {}) {
         const win32::WindowSetup setup{font_, &settings};
         window = win32::CreateMainWindow(instance_, setup);
@@ -49,16 +55,34 @@ protected:
     // One round of the program's message loop over what is queued.
     void Pump() {
         MSG message;
-        while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            if (message.message == WM_QUIT) continue;
-            if (window && ::IsWindow(window) && ::IsDialogMessageW(window, &message)) continue;
-            ::TranslateMessage(&message);
-            ::DispatchMessageW(&message);
-        }
+        while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) Dispatch(message);
     }
 
+    // The program's loop step for one message: the dialog keys first.
+    void Dispatch(MSG& message) {
+        if (message.message == WM_QUIT) return;
+        if (message.message == win32::WM_APP_PROGRESS) ++progressSeen;
+        if (window && ::IsWindow(window) && ::IsDialogMessageW(window, &message)) return;
+        ::TranslateMessage(&message);
+        ::DispatchMessageW(&message);
+    }
+
+    // Runs the loop until `done`, sleeping only until the next message
+    // arrives; false when `timeout` passes first.
     bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(120)) {
-        return WaitFor(done, timeout, [this] { Pump(); });
+        const auto until = std::chrono::steady_clock::now() + timeout;
+        for (;;) {
+            // One message at a time, so that `done` is looked at after each.
+            MSG message;
+            while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+                Dispatch(message);
+                if (done()) return true;
+            }
+            if (done()) return true;
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+            if (left.count() <= 0) return false;
+            ::MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(left.count()), QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        }
     }
 
     HWND Control(int id) const { return ::GetDlgItem(window, id); }
@@ -78,6 +102,7 @@ protected:
     static HINSTANCE Instance() { return instance_; }
 
     std::u16string folder;  // with a trailing separator
+    int progressSeen = 0;   // progress reports the loop has taken
     HWND window = nullptr;
 
 private:

@@ -21,11 +21,11 @@ inline constexpr const char* kNoDisplay = "no X display for Wine's windows: run 
 
 // The window's text (WM_GETTEXT, which the system carries across processes).
 inline std::u16string TextOf(HWND window) {
-    wchar_t buffer[2048] = {};
+    std::vector<wchar_t> buffer(65536, L'\0');
     DWORD_PTR copied = 0;
-    ::SendMessageTimeoutW(window, WM_GETTEXT, 2048, reinterpret_cast<LPARAM>(buffer), SMTO_ABORTIFHUNG, 5000,
-                          &copied);
-    return std::u16string(reinterpret_cast<const char16_t*>(buffer));
+    ::SendMessageTimeoutW(window, WM_GETTEXT, buffer.size(), reinterpret_cast<LPARAM>(buffer.data()), SMTO_ABORTIFHUNG,
+                          5000, &copied);
+    return std::u16string(reinterpret_cast<const char16_t*>(buffer.data()));
 }
 
 inline std::u16string ClassOf(HWND window) {
@@ -97,7 +97,12 @@ inline HWND FindMessageBox(DWORD processId) {
     return search.found;
 }
 
-inline SeenBox ReadMessageBox(HWND box) { return {TextOf(box), TextOf(::GetDlgItem(box, 0xFFFF))}; }
+// The caption and the text, with the text's line breaks as line feeds.
+inline SeenBox ReadMessageBox(HWND box) {
+    std::u16string text = TextOf(::GetDlgItem(box, 0xFFFF));
+    std::erase(text, u'\r');
+    return {TextOf(box), text};
+}
 
 // Answers a message box with its OK button.
 inline void Dismiss(HWND box) { ::PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0); }
@@ -114,35 +119,50 @@ inline bool AnswerMessageBox(DWORD processId, std::chrono::milliseconds timeout,
     return true;
 }
 
-// Answers every message box of this process from a thread of its own, for
-// tests whose window shows modal boxes on the test's thread.
+// Answers every message box and dialog that this thread shows, once, from
+// the box's own loop: a hook sees the box become active (its text is in
+// place by then), records it and posts the answer to it, which the box's
+// modal loop then takes. A question (是/否) is answered as `answerYes` says,
+// every other box with its OK.
 class ModalWatcher {
 public:
-    ModalWatcher() : thread_([this] { Watch(); }) {}
+    ModalWatcher() {
+        current_ = this;
+        hook_ = ::SetWindowsHookExW(WH_CBT, &Hook, nullptr, ::GetCurrentThreadId());
+    }
     ~ModalWatcher() {
-        stop_ = true;
-        thread_.join();
+        ::UnhookWindowsHookEx(hook_);
+        current_ = nullptr;
     }
+    ModalWatcher(const ModalWatcher&) = delete;
+    ModalWatcher& operator=(const ModalWatcher&) = delete;
+
     // The boxes seen so far, in order.
-    std::vector<SeenBox> Seen() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return seen_;
-    }
+    std::vector<SeenBox> Seen() const { return seen_; }
+    bool answerYes = false;
+    // Called with each box as it is recorded, before it is answered.
+    std::function<void(HWND box)> onBox;
 
 private:
-    void Watch() {
-        while (!stop_) {
-            AnswerMessageBox(::GetCurrentProcessId(), std::chrono::milliseconds(50), [this](const SeenBox& seen) {
-                std::lock_guard<std::mutex> lock(mutex_);
-                seen_.push_back(seen);
-            });
-        }
+    static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam) {
+        if (code == HCBT_ACTIVATE && current_) current_->Answer(reinterpret_cast<HWND>(wParam));
+        return ::CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+    void Answer(HWND box) {
+        if (ClassOf(box) != u"#32770" || !::GetDlgItem(box, 0xFFFF)) return;
+        for (HWND done : answered_)
+            if (done == box) return;  // active again: answered already
+        answered_.push_back(box);
+        seen_.push_back(ReadMessageBox(box));
+        if (onBox) onBox(box);
+        const int id = ::GetDlgItem(box, IDYES) ? (answerYes ? IDYES : IDNO) : IDOK;
+        ::PostMessageW(box, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(box, id)));
     }
 
-    std::atomic<bool> stop_{false};
-    std::mutex mutex_;
+    static inline ModalWatcher* current_ = nullptr;
+    HHOOK hook_ = nullptr;
+    std::vector<HWND> answered_;
     std::vector<SeenBox> seen_;
-    std::thread thread_;
 };
 
 }  // namespace quillet::test

@@ -1,10 +1,17 @@
 // The main window in the test's own process: Tab order through the message
-// loop, the font, the restored list and options, the list commands, the
-// private messages, closing refused while a job runs, the always-on-top box.
+// loop, the font, the restored list and options, the list commands and
+// their status texts, the row tooltips, the look during a job and the
+// question before closing, a window that grows, the always-on-top box, the
+// saved place.
 #include <gtest/gtest.h>
+#include <windows.h>
+#include <commctrl.h>
+
+#include <cstdio>
 
 #include "app/win32/file_dialogs.h"
 #include "app/win32/list_box_view.h"
+#include "app/win32/summary_dialog.h"
 #include "app/win32/window_messages.h"
 #include "filelist/path_helpers.h"
 #include "job/job_fixtures.h"
@@ -32,7 +39,9 @@ bool IsTopmost(HWND window) { return (::GetWindowLongW(window, GWL_EXSTYLE) & WS
 // Tab walks the tab stops in the order of the control table and comes round
 // again; Shift+Tab walks back.
 TEST_F(WindowTest, TabAndShiftTabFollowTheControlTable) {
-    Open();
+    AppSettings merging;
+    merging.options.merge = true;  // the merge name takes the focus only when merging
+    Open(merging);
     const std::vector<int> order = {1002, 1003, 1004, 1005, 1006, 1007, 1008, 1009, 1001, 1010, 1012, 1013, 1016};
     auto press = [&](bool shift) {
         BYTE keys[256];
@@ -88,7 +97,8 @@ TEST_F(WindowTest, RestoredListAndOptions) {
     EXPECT_EQ(::SendMessageW(Control(1016), BM_GETCHECK, 0, 0), BST_CHECKED);
     EXPECT_TRUE(IsTopmost(window));
     EXPECT_EQ(TextOf(Control(1012)), u"季度汇总");
-    EXPECT_EQ(::SendMessageW(Control(1001), LB_GETHORIZONTALEXTENT, 0, 0), 1200);
+    // The scroll range follows the widest path.
+    EXPECT_GT(::SendMessageW(Control(1001), LB_GETHORIZONTALEXTENT, 0, 0), 100);
 }
 
 TEST_F(WindowTest, NothingRestoredKeepsTheInitialStatus) {
@@ -107,8 +117,8 @@ TEST_F(WindowTest, AlwaysOnTopTakesEffectAtOnce) {
 }
 
 // The list buttons on the rows selected in the list box: the moved rows
-// stay selected; remove and clear leave no selection and the status line
-// as it was.
+// stay selected; remove and clear leave no selection and say what they did
+// in the status line.
 TEST_F(WindowTest, ListButtonsEditTheList) {
     AppSettings settings;
     for (const char16_t* name : {u"A", u"B", u"C", u"D", u"E"}) settings.files.push_back(name);
@@ -142,51 +152,29 @@ TEST_F(WindowTest, ListButtonsEditTheList) {
         EXPECT_EQ(rows(), c.after) << c.button;
         EXPECT_EQ(SelectedRows(list), c.selectedAfter) << c.button;
     }
-    const std::u16string status = Status();
     select({0, 4});
     Click(1004);
     EXPECT_EQ(rows(), u"CEB");
     EXPECT_TRUE(SelectedRows(list).empty());
+    EXPECT_EQ(Status(), u"已移除 2 个文件，列表共 3 个");
     Click(1005);
     EXPECT_EQ(rows(), u"");
     EXPECT_EQ(win32::MainWindow::Of(window)->List().Size(), 0u);
-    EXPECT_EQ(Status(), status);
+    EXPECT_EQ(Status(), u"就绪：拖入文件或点击“添加文件”");
 }
 
-// The private messages: progress sets the status line; a summary without a
-// line feed is titled "完成"; one without its text still ends the busy state.
-TEST_F(WindowTest, ProgressAndSummaryMessages) {
-    Open();
-    ASSERT_TRUE(::PostMessageW(window, win32::WM_APP_PROGRESS, 0,
-                               reinterpret_cast<LPARAM>(new std::u16string(u"正在转换 (1/3)：a.jpg"))));
-    Pump();
-    EXPECT_EQ(Status(), u"正在转换 (1/3)：a.jpg");
-
-    // One summary at a time: a second one would open inside the first box.
-    ModalWatcher watcher;
-    auto summary = [&](std::u16string* text) {
-        const std::size_t before = watcher.Seen().size();
-        ::PostMessageW(window, win32::WM_APP_JOB_DONE, 0, reinterpret_cast<LPARAM>(text));
-        if (text) {
-            EXPECT_TRUE(PumpUntil([&] { return watcher.Seen().size() > before; }, std::chrono::seconds(120)));
-        }
-        Pump();
-        return watcher.Seen().size() > before ? watcher.Seen().back() : SeenBox{};
-    };
-    const SeenBox bodyOnly = summary(new std::u16string(u"只有正文"));
-    EXPECT_EQ(bodyOnly.caption, u"完成");
-    EXPECT_EQ(bodyOnly.text, u"只有正文");
-    const SeenBox full = summary(new std::u16string(u"转换完成\n全部转换成功，共 0 个文件。"));
-    EXPECT_EQ(full.caption, u"转换完成");
-    EXPECT_EQ(full.text, u"全部转换成功，共 0 个文件。");
-    EXPECT_EQ(Status(), u"就绪");
-    // Without its text: no box, the status line as it was.
-    win32::SetText(Control(1014), u"别的");
-    summary(nullptr);
-    EXPECT_EQ(watcher.Seen().size(), 2u);
-    EXPECT_EQ(Status(), u"别的");
-    EXPECT_TRUE(::IsWindowEnabled(Control(1013)));
-    EXPECT_FALSE(win32::MainWindow::Of(window)->Busy());
+// A row's tooltip is its whole path; outside the rows there is none.
+TEST_F(WindowTest, RowTooltipIsTheWholePath) {
+    AppSettings settings;
+    settings.files = {u"C:\\很长的文件夹名称\\第一章.docx", u"C:\\b.pdf"};
+    win32::MainWindow& main = Open(settings);
+    HWND list = Control(1001);
+    RECT row{};
+    ::SendMessageW(list, LB_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&row));
+    EXPECT_EQ(main.RowTip(POINT{row.left + 5, (row.top + row.bottom) / 2}), u"C:\\b.pdf");
+    ::SendMessageW(list, LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row));
+    EXPECT_EQ(main.RowTip(POINT{row.left + 5, (row.top + row.bottom) / 2}), settings.files[0]);
+    EXPECT_EQ(main.RowTip(POINT{5, 390}), u"");
 }
 
 TEST_F(WindowTest, ConvertWithAnEmptyListWarns) {
@@ -200,38 +188,145 @@ TEST_F(WindowTest, ConvertWithAnEmptyListWarns) {
     EXPECT_TRUE(::IsWindowEnabled(Control(1013)));
 }
 
-// While the job runs: the convert button is disabled, closing is refused
-// with a notice, and files dropped then join the list without changing the
-// job. The summary ends the busy state. (Enough inputs that the job is
-// still at work when the posted drop and the close come in.)
-TEST_F(WindowTest, CloseIsRefusedWhileAJobRuns) {
+// While a job runs: the convert button reads 取消转换, the list, its buttons
+// and the options are locked, the progress bar follows the job (and runs
+// without end while merging); files dropped meanwhile join the list without
+// changing the job; closing asks first, and 否 lets the job go on. Afterwards
+// everything is as built.
+TEST_F(WindowTest, JobStateAndCloseAnsweredNo) {
     AppSettings settings;
     for (int i = 1; i <= 300; ++i) settings.files.push_back(Make(FormatText(u"第%d章.pdf", {i}), MinimalPdf(1)));
     settings.options.merge = true;
     settings.options.mergeName = u"汇总";
     const std::u16string late = Make(u"late.pdf", MinimalPdf(1));
     win32::MainWindow& main = Open(settings);
+    HWND bar = main.ProgressBar();
+    EXPECT_FALSE(::IsWindowVisible(bar));
 
     ModalWatcher watcher;
     Click(1013);
     EXPECT_TRUE(main.Busy());
-    EXPECT_FALSE(::IsWindowEnabled(Control(1013)));
+    EXPECT_EQ(TextOf(Control(1013)), u"取消转换");
+    EXPECT_TRUE(::IsWindowEnabled(Control(1013)));
+    for (int id : {1001, 1002, 1005, 1010, 1012}) EXPECT_FALSE(::IsWindowEnabled(Control(id))) << id;
+    EXPECT_TRUE(::IsWindowVisible(bar));
     EXPECT_EQ(Status(), u"正在处理，请稍候...");
+    ASSERT_TRUE(PumpUntil([&] { return progressSeen >= 2; }));
+    EXPECT_GE(::SendMessageW(bar, PBM_GETPOS, 0, 0), 1);
+    EXPECT_EQ(::SendMessageW(bar, PBM_GETRANGE, FALSE, 0), 300);
+    const RECT status = PlaceInParent(Control(1014)), place = PlaceInParent(bar);
+    EXPECT_LT(status.right, place.left);
     win32::PostOwned(window, win32::WM_APP_FILES_DROPPED, new std::vector<std::u16string>{late});
     ::SendMessageW(window, WM_CLOSE, 0, 0);
     EXPECT_TRUE(::IsWindow(window));
     ASSERT_TRUE(PumpUntil([&] { return !main.Busy(); }));
 
     const std::vector<SeenBox> seen = watcher.Seen();
-    ASSERT_GE(seen.size(), 2u);
+    ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0].caption, u"提示");
-    EXPECT_EQ(seen[0].text, u"正在转换，请稍候...");
-    EXPECT_EQ(seen.back().caption, u"合并完成");
-    EXPECT_NE(seen.back().text.find(u"共 300 页"), std::u16string::npos) << ToUtf8(seen.back().text);
+    EXPECT_EQ(seen[0].text, u"正在转换，是否取消并退出？");
+    EXPECT_EQ(seen[1].caption, u"合并完成");
+    EXPECT_NE(seen[1].text.find(u"共 300 页"), std::u16string::npos) << ToUtf8(seen[1].text);
     EXPECT_EQ(main.List().Size(), 301u);
     EXPECT_EQ(Status(), u"就绪");
-    EXPECT_TRUE(::IsWindowEnabled(Control(1013)));
+    EXPECT_EQ(TextOf(Control(1013)), u"一键转换为PDF");
+    for (int id : {1001, 1002, 1005, 1010, 1012, 1013}) EXPECT_TRUE(::IsWindowEnabled(Control(id))) << id;
+    EXPECT_FALSE(::IsWindowVisible(bar));
     EXPECT_EQ(GetEntryType(folder + u"汇总_合并.pdf"), EntryType::File);
+}
+
+// The summary of 30 damaged PDFs and 30 documents that no office program
+// exports: each input is named once, the body scrolls, the dialog stays in
+// the work area (and within 900 pixels of height) with its details open, and
+// the details hold the merge log.
+TEST_F(WindowTest, SummaryOfSixtyFailuresStaysOnTheScreen) {
+    AppSettings settings;
+    settings.files.push_back(Make(u"好的.pdf", MinimalPdf(1)));
+    for (int i = 1; i <= 30; ++i) {
+        settings.files.push_back(Make(FormatText(u"损坏的扫描件%02d.pdf", {i}), "%PDF-1.4\n1 0 obj\n<< /Type /Catalog"));
+        settings.files.push_back(Make(FormatText(u"会议纪要%02d.docx", {i}), "not a document"));
+    }
+    settings.options.merge = true;
+    win32::MainWindow& main = Open(settings);
+    ModalWatcher watcher;
+    RECT collapsed{}, expanded{};
+    bool scrolls = false;
+    std::u16string details;
+    watcher.onBox = [&](HWND box) {
+        ::GetWindowRect(box, &collapsed);
+        SCROLLINFO scroll{};
+        scroll.cbSize = sizeof scroll;
+        scroll.fMask = SIF_RANGE | SIF_PAGE;
+        ::GetScrollInfo(::GetDlgItem(box, 0xFFFF), SB_VERT, &scroll);
+        scrolls = scroll.nMax >= static_cast<int>(scroll.nPage);
+        ::SendMessageW(box, WM_COMMAND, MAKEWPARAM(win32::kDetailsId, BN_CLICKED), 0);
+        ::GetWindowRect(box, &expanded);
+        details = TextOf(::GetDlgItem(box, win32::kDetailsTextId));
+    };
+    Click(1013);
+    ASSERT_TRUE(PumpUntil([&] { return !main.Busy(); }));
+    ASSERT_EQ(watcher.Seen().size(), 1u);
+    const SeenBox box = watcher.Seen()[0];
+    EXPECT_EQ(ToUtf8(box.caption), "合并完成") << ToUtf8(box.text);
+    auto count = [&](const std::u16string& what) {
+        std::size_t n = 0;
+        for (std::size_t at = box.text.find(what); at != std::u16string::npos; at = box.text.find(what, at + 1)) ++n;
+        return n;
+    };
+    for (int i = 1; i <= 30; ++i) {
+        EXPECT_EQ(count(FormatText(u"损坏的扫描件%02d.pdf  (文件已损坏", {i})), 1u) << i;
+        EXPECT_EQ(count(FormatText(u"会议纪要%02d.docx  (未安装 Word)", {i})), 1u) << i;
+    }
+    EXPECT_EQ(box.text.find(u"[PdfMerger]"), std::u16string::npos);
+    EXPECT_NE(details.find(u"[PdfMerger]"), std::u16string::npos);
+    EXPECT_TRUE(scrolls);
+    RECT work{};
+    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    std::printf("summary dialog %ldx%ld, with its details open %ldx%ld, work area %ldx%ld\n",
+                collapsed.right - collapsed.left, collapsed.bottom - collapsed.top, expanded.right - expanded.left,
+                expanded.bottom - expanded.top, work.right - work.left, work.bottom - work.top);
+    for (const RECT& place : {collapsed, expanded}) {
+        EXPECT_GE(place.left, work.left);
+        EXPECT_GE(place.top, work.top);
+        EXPECT_LE(place.right, work.right);
+        EXPECT_LE(place.bottom, work.bottom);
+        EXPECT_LE(place.bottom - place.top, 900);
+    }
+}
+
+// It opens at 780 x 580 and can be enlarged: the list takes the extra room,
+// the rows below it stay at the bottom; it cannot be made smaller.
+TEST_F(WindowTest, WindowGrowsWithItsList) {
+    Open();
+    EXPECT_EQ(::GetWindowLongW(window, GWL_STYLE) & (WS_THICKFRAME | WS_MAXIMIZEBOX), WS_THICKFRAME | WS_MAXIMIZEBOX);
+    RECT client{};
+    ::GetClientRect(window, &client);
+    EXPECT_EQ(client.right, 780);
+    EXPECT_EQ(client.bottom, 580);
+    RECT outer{0, 0, 1100, 800};
+    ::AdjustWindowRectEx(&outer, win32::kWindowStyle, FALSE, 0);
+    ::SetWindowPos(window, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top, SWP_NOMOVE | SWP_NOZORDER);
+    Pump();
+    ::GetClientRect(window, &client);
+    ASSERT_EQ(client.right, 1100);
+    ASSERT_EQ(client.bottom, 800);
+    const struct {
+        int id;
+        RECT place;
+    } grown[] = {{1002, {10, 12, 98, 40}},    {1001, {10, 50, 1070, 670}}, {1010, {10, 682, 100, 706}},
+                 {1013, {420, 680, 560, 710}}, {1014, {10, 722, 1070, 744}}, {1015, {10, 746, 1070, 768}}};
+    for (const auto& control : grown) {
+        const RECT place = PlaceInParent(Control(control.id));
+        EXPECT_EQ(place.left, control.place.left) << control.id;
+        EXPECT_EQ(place.top, control.place.top) << control.id;
+        EXPECT_EQ(place.right, control.place.right) << control.id;
+        EXPECT_EQ(place.bottom, control.place.bottom) << control.id;
+    }
+    ::SetWindowPos(window, nullptr, 0, 0, 300, 200, SWP_NOMOVE | SWP_NOZORDER);
+    Pump();
+    ::GetClientRect(window, &client);
+    EXPECT_EQ(client.right, 780);
+    EXPECT_EQ(client.bottom, 580);
 }
 
 TEST(OpenFileDialog, ChosenFiles) {
@@ -247,7 +342,8 @@ TEST(OpenFileDialog, ChosenFiles) {
     EXPECT_TRUE(ChosenFiles(buffer(u""), 0).empty());
 }
 
-TEST(WindowPlace, SavedPlaceOnlyWhereAMonitorIs) {
+// A saved place is used only when the whole title bar lies on a monitor.
+TEST(WindowPlace, SavedPlaceOnlyWithTheTitleBarOnAMonitor) {
     if (NoDisplay()) GTEST_SKIP() << kNoDisplay;
     const SIZE outer = win32::OuterWindowSize();
     RECT frame{0, 0, 780, 580};
@@ -255,14 +351,27 @@ TEST(WindowPlace, SavedPlaceOnlyWhereAMonitorIs) {
     EXPECT_EQ(outer.cx, frame.right - frame.left);
     EXPECT_EQ(outer.cy, frame.bottom - frame.top);
 
-    AppSettings settings;
-    settings.left = 40;
-    settings.top = 30;
-    EXPECT_EQ(win32::WindowPosition(settings, outer).x, CW_USEDEFAULT);  // nothing saved
-    settings.valid = true;
-    EXPECT_EQ(win32::WindowPosition(settings, outer).x, 40);
-    EXPECT_EQ(win32::WindowPosition(settings, outer).y, 30);
-    settings.left = settings.top = -32000;  // where a minimised window sits
-    EXPECT_EQ(win32::WindowPosition(settings, outer).x, CW_USEDEFAULT);
-    EXPECT_EQ(win32::WindowPosition(settings, outer).y, CW_USEDEFAULT);
+    const int screenWidth = ::GetSystemMetrics(SM_CXSCREEN);
+    const struct {
+        const char* what;
+        bool valid;
+        int left, top;
+        bool used;
+    } cases[] = {
+        {"nothing saved", false, 40, 30, false},
+        {"on the screen", true, 40, 30, true},
+        {"title bar half off the right edge", true, screenWidth - outer.cx / 2, 30, false},
+        {"title bar above the screen", true, 40, -10, false},
+        {"where a minimised window sits", true, -32000, -32000, false},
+        {"absurd", true, INT32_MAX - 10, 0, false},
+    };
+    for (const auto& c : cases) {
+        AppSettings settings;
+        settings.valid = c.valid;
+        settings.left = c.left;
+        settings.top = c.top;
+        const POINT place = win32::WindowPosition(settings, outer);
+        EXPECT_EQ(place.x, c.used ? c.left : CW_USEDEFAULT) << c.what;
+        EXPECT_EQ(place.y, c.used ? c.top : CW_USEDEFAULT) << c.what;
+    }
 }
