@@ -104,9 +104,10 @@ void LayOut(HWND dialog, DialogState& state) {
     const int clientWidth = std::min<int>(textLeft + kTextWidth + kMargin, work.right - work.left - frameWidth);
     const int clientHeight = kMargin + textHeight + detailsHeight + kMargin + kButtonHeight + kMargin;
 
-    ::MoveWindow(::GetDlgItem(dialog, 1), kMargin, kMargin, kIconSize, kIconSize, TRUE);  // the icon
-    ::MoveWindow(::GetDlgItem(dialog, kSummaryTextId), textLeft, kMargin, clientWidth - textLeft - kMargin, textHeight,
-                 TRUE);
+    ::MoveWindow(::GetDlgItem(dialog, kIconId), kMargin, kMargin, kIconSize, kIconSize, TRUE);
+    HWND text = ::GetDlgItem(dialog, kSummaryTextId);
+    ::MoveWindow(text, textLeft, kMargin, clientWidth - textLeft - kMargin, textHeight, TRUE);
+    ::ShowScrollBar(text, SB_VERT, needed > textHeight);  // only a body too long for its area scrolls
     HWND details = ::GetDlgItem(dialog, kDetailsTextId);
     if (details) {
         ::MoveWindow(details, kMargin, kMargin * 2 + textHeight, clientWidth - 2 * kMargin, kDetailsHeight, TRUE);
@@ -138,7 +139,7 @@ void LayOut(HWND dialog, DialogState& state) {
 void Create(HWND dialog, DialogState& state) {
     const SummaryBox& summary = *state.summary;
     ::SetWindowTextW(dialog, Wide(summary.title).c_str());
-    HWND icon = Child(dialog, L"STATIC", L"", SS_ICON, 1, nullptr);
+    HWND icon = Child(dialog, L"STATIC", L"", SS_ICON, kIconId, nullptr);
     ::SendMessageW(icon, STM_SETICON, reinterpret_cast<WPARAM>(IconOf(summary.icon)), 0);
     Child(dialog, L"EDIT", WithCarriageReturns(summary.body),
           ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL | WS_TABSTOP, kSummaryTextId, state.font);

@@ -17,6 +17,7 @@ inline constexpr int kOpenFileId = 1101;
 inline constexpr int kOpenFolderId = 1102;
 inline constexpr int kDetailsId = 1103;
 inline constexpr int kDetailsTextId = 1104;
+inline constexpr int kIconId = 1105;
 
 // Shows the dialog over `owner` with the controls in `font`; returns the
 // button chosen.
