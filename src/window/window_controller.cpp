@@ -244,6 +244,7 @@ void WindowController::JobDone(const JobOutcome& outcome) {
     look_ = JobLook{Phase::Summary};
     if (quitAfterJob_) {
         // The user chose to cancel and quit: no summary, just the close.
+        quitAfterJob_ = false;
         look_ = JobLook{};
         ShowLook();
         view_.CloseSoon();
