@@ -45,8 +45,6 @@ if [ "${1:-}" = windows ]; then
     # a Chinese font for the Wine prefix (scripts/wine-run.sh), so that the
     # window's texts can be read in its screenshots
     fonts-wqy-microhei
-    # the screenshots of the Windows window
-    x11-apps imagemagick
     # the icon group of quillet.exe is made from the PNG icons at build time
     python3
   )

@@ -140,6 +140,9 @@ public:
     // The boxes seen so far, in order.
     std::vector<SeenBox> Seen() const { return seen_; }
     bool answerYes = false;
+    // A button to press instead of OK in a box that has it (打开文件夹 of the
+    // summary, say); 0 for none.
+    int pressInstead = 0;
     // Called with each box as it is recorded, before it is answered.
     std::function<void(HWND box)> onBox;
 
@@ -155,7 +158,8 @@ private:
         answered_.push_back(box);
         seen_.push_back(ReadMessageBox(box));
         if (onBox) onBox(box);
-        const int id = ::GetDlgItem(box, IDYES) ? (answerYes ? IDYES : IDNO) : IDOK;
+        int id = ::GetDlgItem(box, IDYES) ? (answerYes ? IDYES : IDNO) : IDOK;
+        if (pressInstead && ::GetDlgItem(box, pressInstead)) id = pressInstead;
         ::PostMessageW(box, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(box, id)));
     }
 

@@ -11,6 +11,7 @@
 
 #include "app/win32/file_dialogs.h"
 #include "app/win32/list_box_view.h"
+#include "app/win32/path_opener.h"
 #include "app/win32/summary_dialog.h"
 #include "app/win32/window_messages.h"
 #include "filelist/path_helpers.h"
@@ -292,6 +293,34 @@ TEST_F(WindowTest, SummaryOfSixtyFailuresStaysOnTheScreen) {
         EXPECT_LE(place.bottom, work.bottom);
         EXPECT_LE(place.bottom - place.top, 900);
     }
+}
+
+// 打开文件夹 in the summary hands the folder of the results to the shell; a
+// summary offers only what is there to open.
+TEST_F(WindowTest, SummaryOpensTheResultsThroughTheShell) {
+    AppSettings settings;
+    settings.files = {Make(u"插图.png", TinyPng())};
+    win32::MainWindow& main = Open(settings);
+    std::vector<std::u16string> opened;
+    win32::SetPathOpener([&](const std::u16string& path) {
+        opened.push_back(path);
+        return true;
+    });
+    ModalWatcher watcher;
+    watcher.pressInstead = win32::kOpenFolderId;
+    std::vector<int> offered;
+    watcher.onBox = [&](HWND box) {
+        for (int id : {win32::kOpenFileId, win32::kOpenFolderId, win32::kDetailsId})
+            if (::GetDlgItem(box, id)) offered.push_back(id);
+    };
+    Click(1013);
+    ASSERT_TRUE(PumpUntil([&] { return !main.Busy(); }));
+    win32::SetPathOpener(nullptr);
+    ASSERT_EQ(watcher.Seen().size(), 1u);
+    EXPECT_EQ(ToUtf8(watcher.Seen()[0].caption), "转换完成");
+    EXPECT_EQ(offered, std::vector<int>{win32::kOpenFolderId});  // no merged file, no merge log
+    EXPECT_EQ(opened, std::vector<std::u16string>{folder});
+    EXPECT_EQ(GetEntryType(folder + u"插图.pdf"), EntryType::File);
 }
 
 // It opens at 780 x 580 and can be enlarged: the list takes the extra room,
