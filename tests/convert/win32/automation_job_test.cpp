@@ -51,7 +51,7 @@ TEST_F(AutomationJobTest, AFailedExportIsListedWithItsTextAndTheRestIsPlaced) {
     const std::vector<std::u16string> files = {folder_.Write(u"a.docx", "a document"),
                                                folder_.Write(u"b.pptx", "a presentation")};
     const Reporter r = Run(files, false, "fail Open");
-    EXPECT_EQ(r.outcome.statusWord, u"部分转换失败");
+    EXPECT_EQ(r.outcome.statusWord, u"转换失败");  // nothing was placed
     EXPECT_NE(r.summary.find(u"a.docx  (Word 导出PDF失败)"), std::u16string::npos) << ToUtf8(r.summary);
     EXPECT_NE(r.summary.find(u"b.pptx  (PowerPoint 导出PDF失败)"), std::u16string::npos) << ToUtf8(r.summary);
     EXPECT_FALSE(PathPresent(folder_.File(u"a.pdf")));
