@@ -80,20 +80,6 @@ void ScanFolder(const std::u16string& folder, std::vector<std::u16string>& batch
     }
 }
 
-std::u16string ListSummary(const std::vector<std::u16string>& texts) {
-    std::u16string out;
-    const std::size_t shown = std::min<std::size_t>(texts.size(), 12);
-    for (std::size_t i = 0; i < shown; ++i) {
-        std::u16string_view line = texts[i];
-        while (!line.empty() && (line.back() == u'\r' || line.back() == u'\n')) line.remove_suffix(1);
-        if (line.empty()) continue;
-        out.append(line);
-        out.push_back(u'\n');
-    }
-    if (texts.size() > 12) out += FormatText(u"…（共 %d 条）\n", {texts.size()});
-    return out;
-}
-
 int FileList::AddPaths(const std::vector<std::u16string>& batch) {
     std::vector<std::u16string> expanded = ExpandBatch(batch);
     SortByFileName(expanded);

@@ -20,10 +20,6 @@ bool SameListEntry(const std::u16string& a, const std::u16string& b);
 // system lists them in. Subfolders are not entered.
 void ScanFolder(const std::u16string& folder, std::vector<std::u16string>& batch);
 
-// At most 12 texts, each without trailing line ends plus one "\n", then a count
-// line when there are more.
-std::u16string ListSummary(const std::vector<std::u16string>& texts);
-
 class FileList {
 public:
     const std::vector<std::u16string>& Entries() const { return entries_; }

@@ -1,6 +1,5 @@
 #include "job/merge_step.h"
 
-#include "filelist/file_list.h"
 #include "filelist/path_helpers.h"
 #include "job/conversion_worker.h"
 #include "job/free_name.h"

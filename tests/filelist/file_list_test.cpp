@@ -238,23 +238,5 @@ TEST(FileList, RemoveSelectedAndClear) {
     EXPECT_TRUE(list.Empty());
 }
 
-TEST(ListSummary, TwelveLinesThenTheCount) {
-    Paths thirteen;
-    std::u16string expected;
-    for (int i = 1; i <= 13; ++i) {
-        std::u16string line = FormatText(u"[PdfMerger] line %d", {i});
-        thirteen.push_back(line + u"\n");
-        if (i <= 12) expected += line + u"\n";
-    }
-    EXPECT_EQ(ListSummary(thirteen), expected + u"…（共 13 条）\n");
-
-    Paths twelve(thirteen.begin(), thirteen.begin() + 12);
-    EXPECT_EQ(ListSummary(twelve), expected);
-
-    EXPECT_EQ(ListSummary({u"a\r\n\n", u"\n\n", u"", u"\r", u"b"}), u"a\nb\n");
-    EXPECT_EQ(ListSummary({u"first\nsecond\n"}), u"first\nsecond\n");
-    EXPECT_EQ(ListSummary({}), u"");
-}
-
 }  // namespace
 }  // namespace quillet

@@ -59,7 +59,7 @@ UINT IconStyle(BoxIcon icon) {
 LRESULT CALLBACK ListProcedure(HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data) {
     if (message == WM_MOUSEMOVE) {
         auto* window = reinterpret_cast<MainWindow*>(data);
-        static thread_local int lastRow = -1;
+        static thread_local int lastRow = -1;  // one main window per thread
         const int row = ListRowAt(list, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
         if (row != lastRow && window) {
             lastRow = row;
@@ -237,7 +237,7 @@ std::u16string MainWindow::RowTip(POINT point) const {
 LRESULT MainWindow::OnNotify(const NMHDR& header) {
     if (header.hwndFrom != tips_ || header.code != TTN_GETDISPINFOW) return 0;
     auto& info = const_cast<NMTTDISPINFOW&>(reinterpret_cast<const NMTTDISPINFOW&>(header));
-    static thread_local std::wstring text;
+    static thread_local std::wstring text;  // the tooltip reads it after this returns
     POINT point{};
     ::GetCursorPos(&point);
     ::ScreenToClient(controls_.Handle(kListBox), &point);
