@@ -57,6 +57,13 @@ for run in $(seq 1 30); do
   (cd "$out" && TMPDIR="$work/tmp" exec "$cli" --merge --output merged.pdf "$inputs/first.pdf" "$work/victim.pdf" \
     "$inputs/last.pdf" >"$work/stdout" 2>/dev/null) &
   pid=$!
+  # The moment counts from when the merge has the input open: shortened
+  # before that, it would be a damaged file, not a changed one.
+  for _ in $(seq 6000); do
+    ls -l "/proc/$pid/fd" 2>/dev/null | grep -qF "$work/victim.pdf" && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.01
+  done
   sleep "$delay"
   truncate -s "$keep" "$work/victim.pdf"
   wait "$pid"; status=$?

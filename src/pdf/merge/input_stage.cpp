@@ -12,7 +12,8 @@ std::u16string UnreadableReason(const std::u16string& error) {
     // startxref, a cross-reference table that does not parse) all mean
     // the file is damaged beyond what the repair could rebuild.
     for (std::u16string_view plain : {std::u16string_view(u"加密PDF不支持"), std::u16string_view(u"无法打开文件"),
-                                      std::u16string_view(u"不是PDF文件")}) {
+                                      std::u16string_view(u"不是PDF文件"),
+                                      std::u16string_view(FileProblemText(FileProblem::ChangedWhileRead))}) {
         if (error.starts_with(plain)) return error;
     }
     return u"文件已损坏，无法读取";
@@ -55,6 +56,7 @@ void FailMergeUnit(MergeUnit& unit, const std::u16string& reason) {
     failed.title = std::move(unit.title);
     failed.log = MergeLog(unit.log.Debug());
     failed.outcome = MergeUnit::Outcome::Unreadable;
+    failed.skipReason = reason;
     failed.log.LogNote(u"[PdfMerger] 跳过无法解析的文件: %s (%s)\n", {failed.path, reason});
     unit = std::move(failed);
 }
