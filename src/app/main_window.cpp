@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include "app/about_text.h"
 #include "app/app_events.h"
 #include "app/desktop_opener.h"
 #include "app/drop_target.h"
@@ -97,7 +98,8 @@ void MainWindow::ConnectCommands() {
         return [button = controls_.Button(id)] { button->click(); };
     };
     new ListContextMenu(list, {[this](int row) { OpenRow(row); }, [this](int row) { OpenRowFolder(row); },
-                               press(kRemoveButton), press(kTopButton), press(kBottomButton)});
+                               press(kRemoveButton), press(kTopButton), press(kBottomButton),
+                               [this] { ShowMessage(this, QMessageBox::Information, Q(AboutCaption()), Q(AboutText())); }});
     InstallShortcuts(this, controls_, [this] { return busy_; });
 }
 

@@ -1,5 +1,6 @@
 #include "app/win32/main_window.h"
 
+#include "app/about_text.h"
 #include "app/win32/file_dialogs.h"
 #include "app/win32/window_messages.h"
 #include "app/win32/window_reporter.h"
@@ -76,6 +77,9 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_COMMAND: OnCommand(LOWORD(wParam)); return 0;
         case WM_CTLCOLORLISTBOX: return ListBackground(reinterpret_cast<HDC>(wParam));
+        case WM_SYSCOMMAND:
+            if (OnSystemCommand(wParam)) return 0;
+            return ::DefWindowProcW(window_, message, wParam, lParam);
         case WM_CLOSE: OnClose(); return 0;
         case WM_DESTROY:
             drops_.Revoke(window_);
@@ -93,10 +97,24 @@ void MainWindow::OnCreate(HINSTANCE instance, const WindowSetup& setup) {
     highlightBrush_ = ::CreateSolidBrush(kListHighlight);
     controls_ = CreateControls(window_, instance, setup.font);
     view_.Attach(controls_.Handle(kListBox), controls_.Handle(kStatusLine));
+    AddAboutToSystemMenu();
 
     if (!drops_.Register(window_, controls_.Handle(kListBox), [this](bool on) { SetDropHighlight(on); }))
         SetStatus(u"拖放注册失败（无法从资源管理器拖入），请改用“添加文件”按钮。");
     if (setup.settings) ApplySettings(*setup.settings);
+}
+
+void MainWindow::AddAboutToSystemMenu() {
+    HMENU menu = ::GetSystemMenu(window_, FALSE);
+    if (!menu) return;
+    ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    ::AppendMenuW(menu, MF_STRING, kAboutSystemCommand, Wide(AboutCaption() + u"(&A)").c_str());
+}
+
+bool MainWindow::OnSystemCommand(WPARAM command) {
+    if ((command & 0xFFF0) != kAboutSystemCommand) return false;
+    ShowMessage(Wide(AboutText()).c_str(), Wide(AboutCaption()).c_str(), MB_ICONINFORMATION);
+    return true;
 }
 
 void MainWindow::ApplySettings(const AppSettings& settings) {

@@ -56,6 +56,8 @@ private:
     void OnCreate(HINSTANCE instance, const WindowSetup& setup);
     void ApplySettings(const AppSettings& settings);
     void OnCommand(int id);
+    void AddAboutToSystemMenu();
+    bool OnSystemCommand(WPARAM command);
     void AddFilesDialog();
     void AddFolderDialog();
     void ApplyAlwaysOnTop();

@@ -1,6 +1,7 @@
 // The main window in the test's own process: Tab order through the message
 // loop, the font, the restored list and options, the list commands, the
-// private messages, closing refused while a job runs, the always-on-top box.
+// private messages, closing refused while a job runs, the always-on-top box,
+// the system menu's 关于.
 #include <gtest/gtest.h>
 
 #include "app/win32/file_dialogs.h"
@@ -187,6 +188,27 @@ TEST_F(WindowTest, ProgressAndSummaryMessages) {
     EXPECT_EQ(Status(), u"别的");
     EXPECT_TRUE(::IsWindowEnabled(Control(1013)));
     EXPECT_FALSE(win32::MainWindow::Of(window)->Busy());
+}
+
+// The system menu ends with 关于, which names the program and the build's
+// version.
+TEST_F(WindowTest, SystemMenuAboutShowsTheVersion) {
+    Open();
+    HMENU menu = ::GetSystemMenu(window, FALSE);
+    ASSERT_NE(menu, nullptr);
+    const int count = ::GetMenuItemCount(menu);
+    ASSERT_GT(count, 0);
+    EXPECT_EQ(::GetMenuItemID(menu, count - 1), win32::kAboutSystemCommand);
+    wchar_t label[64] = {};
+    ::GetMenuStringW(menu, win32::kAboutSystemCommand, label, 64, MF_BYCOMMAND);
+    EXPECT_EQ(U16(label), u"关于 Orvel PDF工具(&A)");
+
+    ModalWatcher watcher;
+    ::SendMessageW(window, WM_SYSCOMMAND, win32::kAboutSystemCommand, 0);
+    ASSERT_EQ(watcher.Seen().size(), 1u);
+    EXPECT_EQ(watcher.Seen()[0].caption, u"关于 Orvel PDF工具");
+    EXPECT_EQ(watcher.Seen()[0].text.rfind(u"Orvel PDF工具 版本 " QUILLET_VERSION u"\n", 0), 0u)
+        << ToUtf8(watcher.Seen()[0].text);
 }
 
 TEST_F(WindowTest, ConvertWithAnEmptyListWarns) {
