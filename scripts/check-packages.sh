@@ -82,8 +82,8 @@ for wanted in "Version: $version" libqt6widgets6 libjpeg62-turbo libtiff6 libdef
   qt6-image-formats-plugins libreoffice-writer-nogui libreoffice-impress-nogui; do
   grep -q -- "$wanted" <<<"$fields" || fail "the package's fields lack $wanted"
 done
-dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | sed 's|^\./|/|' | sort >"$work/contents.txt"
-grep -v '^#' packaging/linux/deb-contents.txt | diff -u - "$work/contents.txt" ||
+dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | sed 's|^\./|/|' | LC_ALL=C sort >"$work/contents.txt"
+grep -v '^#' packaging/linux/deb-contents.txt | LC_ALL=C sort | diff -u - "$work/contents.txt" ||
   fail "the package's files differ from packaging/linux/deb-contents.txt"
 root="$work/deb-root"
 dpkg-deb -x "$deb" "$root"
