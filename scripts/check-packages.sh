@@ -98,42 +98,46 @@ grep -q "file=$root/usr/bin/../lib/x86_64-linux-gnu/quillet/libquillet-image-qt.
 expect_bookmarks "$work/deb-merged.pdf" "photo icon hello"
 
 echo "== the setup program under Wine"
-wine_run() { WINEDEBUG=-all bash scripts/wine-run.sh "$prefix" "$@"; }
-# Waits until every process of the prefix has ended: the uninstaller runs
-# on from a copy of itself after the first one returns.
-wine_wait() { WINEPREFIX="$prefix" wineserver -w; }
+# One prefix of its own for the whole sequence, as install, use and
+# uninstall must meet in it (scripts/wine-run.sh gives each run a copy that
+# goes when the run ends).
+export WINEPREFIX="$prefix" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+wine wineboot -i >/dev/null 2>&1 || true
+wineserver -w
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quillet'
-wine_run "Z:$setup" /S
-wine_wait
+# wineserver -w waits until every process of the prefix has ended: the
+# uninstaller goes on from a copy of itself after the first one returns.
+wine "Z:$setup" /S
+wineserver -w
 installed="$prefix/drive_c/Program Files/Quillet"
 start_menu="$prefix/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs"
 for file in quillet.exe quillet-cli.exe uninstall.exe; do
   [ -f "$installed/$file" ] || fail "the setup program did not install $file"
 done
 [ -f "$start_menu/Orvel PDF工具.lnk" ] || fail "no Start-menu entry"
-key="$(wine_run reg query "$uninstall_key" /reg:64 | tr -d '\r')"
+key="$(wine reg query "$uninstall_key" /reg:64 | tr -d '\r')"
 for value in DisplayName DisplayVersion Publisher UninstallString QuietUninstallString EstimatedSize; do
   grep -q "^ *$value " <<<"$key" || fail "the uninstall key has no $value"
 done
 grep -q "DisplayVersion *REG_SZ *$version$" <<<"$key" || fail "the uninstall key's DisplayVersion is not $version"
-wine_run 'C:\Program Files\Quillet\quillet-cli.exe' --merge --output "Z:$work/wine-merged.pdf" \
+wine 'C:\Program Files\Quillet\quillet-cli.exe' --merge --output "Z:$work/wine-merged.pdf" \
   "Z:$inputs/photo.jpg" "Z:$inputs/page.pdf" >/dev/null
 expect_bookmarks "$work/wine-merged.pdf" "photo page"
 settings="$prefix/drive_c/OrvelData/Quillet.ini"
 mkdir -p "$(dirname "$settings")"
 printf '[Options]\r\nmergePdf=1\r\n' >"$settings"
-wine_run 'C:\Program Files\Quillet\uninstall.exe' /S
-wine_wait
+wine 'C:\Program Files\Quillet\uninstall.exe' /S
+wineserver -w
 [ ! -e "$installed" ] || fail "the uninstaller left $(ls "$installed")"
 [ ! -e "$start_menu/Orvel PDF工具.lnk" ] || fail "the uninstaller left the Start-menu entry"
-if wine_run reg query "$uninstall_key" /reg:64 >/dev/null 2>&1; then fail "the uninstaller left the uninstall key"; fi
+if wine reg query "$uninstall_key" /reg:64 >/dev/null 2>&1; then fail "the uninstaller left the uninstall key"; fi
 [ -f "$settings" ] || fail "the uninstaller removed the settings file"
 
 echo "== the zip under Wine"
 unzip -q "$zip" -d "$work/unzipped"
 portable="$work/unzipped/Quillet-$version"
 [ "$(ls "$portable" | tr '\n' ' ')" = "quillet-cli.exe quillet.exe " ] || fail "the zip holds $(ls "$portable")"
-printed="$(wine_run "Z:$portable/quillet-cli.exe" --version | tr -d '\r')"
+printed="$(wine "Z:$portable/quillet-cli.exe" --version | tr -d '\r')"
 [ "$printed" = "quillet-cli $version" ] || fail "the zip's quillet-cli.exe --version printed \"$printed\""
 
 echo "check-packages: the Debian package, the setup program and the zip of $version passed"
