@@ -20,3 +20,18 @@ function(quillet_windows_path out path)
     set(${out} "${path}" PARENT_SCOPE)
   endif()
 endfunction()
+
+# Resources (icon group, manifest, version) are compiled with windres.
+enable_language(RC)
+
+# quillet_add_version_resource(TARGET FILE_NAME DESCRIPTION): the version
+# resource (Explorer's file properties) of one program, from the project's
+# version.
+function(quillet_add_version_resource target file_name description)
+  set(QUILLET_RC_FILE_NAME "${file_name}")
+  set(QUILLET_RC_DESCRIPTION "${description}")
+  get_filename_component(QUILLET_RC_INTERNAL_NAME "${file_name}" NAME_WE)
+  set(rc "${CMAKE_CURRENT_BINARY_DIR}/${target}_version.rc")
+  configure_file("${CMAKE_SOURCE_DIR}/resources/win32/version.rc.in" "${rc}" @ONLY)
+  target_sources(${target} PRIVATE "${rc}")
+endfunction()

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Quillet needs to build, run and test, skipping
 # those already present. Uses sudo when not run as root. With the argument
-# "windows", the packages of the Windows cross build.
+# "windows", the packages of the Windows cross build; with "package", the
+# tools of the packages.
 set -euo pipefail
 
 packages=(
@@ -47,6 +48,17 @@ if [ "${1:-}" = windows ]; then
     fonts-wqy-microhei
     # the icon group of quillet.exe is made from the PNG icons at build time
     python3
+  )
+fi
+
+# "package": the tools that make and check the packages (scripts/package.sh,
+# scripts/check-packages.sh), besides those of both builds.
+if [ "${1:-}" = package ]; then
+  packages=(
+    # the Debian package: CPack's dependency list, its checks
+    dpkg-dev file lintian appstream desktop-file-utils man-db
+    # the Windows setup program and the portable zip
+    nsis binutils-mingw-w64-x86-64 zip unzip
   )
 fi
 

@@ -34,6 +34,8 @@ void ListContextMenu::Show(const QPoint& at) {
     add("list-remove", QStringLiteral("移除"), anySelected, [this] { commands_.remove(); });
     add("go-top", QStringLiteral("置顶"), anySelected, [this] { commands_.toTop(); });
     add("go-bottom", QStringLiteral("置底"), anySelected, [this] { commands_.toBottom(); });
+    menu->addSeparator();
+    add("help-about", QStringLiteral("关于 Orvel PDF工具"), true, [this] { commands_.about(); });
     menu->popup(list_->viewport()->mapToGlobal(at));
 }
 

@@ -3,7 +3,7 @@
 // pointer, 移除, 置顶 and 置底 for the selection (the same as the buttons).
 // A right click on a row that is not selected selects it first, as the list
 // itself does; on the empty part of the list only the selection's commands
-// are offered.
+// are offered. Last, 关于 shows the program's name and version.
 #include <QObject>
 
 #include <functional>
@@ -21,6 +21,7 @@ public:
         std::function<void()> remove;
         std::function<void()> toTop;
         std::function<void()> toBottom;
+        std::function<void()> about;
     };
 
     // Becomes a child of `list`, which must outlive nothing of it.

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include "app/about_text.h"
 #include "app/add_dialogs.h"
 #include "app/app_events.h"
 #include "app/desktop_opener.h"
@@ -89,7 +90,8 @@ void MainWindow::ConnectCommands() {
     };
     new ListContextMenu(list, {[this](int row) { controller_.OpenRow(row); },
                                [this](int row) { controller_.OpenRowFolder(row); }, press(kRemoveButton),
-                               press(kTopButton), press(kBottomButton)});
+                               press(kTopButton), press(kBottomButton),
+                               [this] { ShowMessage(this, BoxIcon::Information, Q(AboutCaption()), Q(AboutText())); }});
     InstallShortcuts(this, controls_, [this] { return controller_.Busy(); },
                      [this] { controller_.CancelPressed(); });
 }

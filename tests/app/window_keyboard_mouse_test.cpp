@@ -1,6 +1,7 @@
 // The list by keyboard and mouse: Delete, the Ctrl and Alt shortcuts, rows
 // dragged to a new place, double-click and the context menu's commands, with
-// a fake opener standing in for the desktop's applications.
+// a fake opener standing in for the desktop's applications, and the menu's
+// 关于 box.
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -221,6 +222,20 @@ private slots:
         QCOMPARE(SelectedRows(list), QList<int>({4}));
         ContextCommand(list, RowCentre(list, 0), QStringLiteral("移除"));
         QCOMPARE(Rows(list), Letters("DCEA"));
+    }
+
+    // 关于, offered on an empty list too, names the program and the build's
+    // version.
+    void menuAboutShowsTheVersion() {
+        auto window = ShownWindow(AppSettings{});
+        QListWidget* list = List(*window);
+        ModalWatcher watcher;
+        ContextCommand(list, QPoint(20, 20), QStringLiteral("关于 Orvel PDF工具"));
+        QCOMPARE(watcher.Seen().size(), std::size_t(1));
+        QCOMPARE(watcher.Seen()[0].title, QStringLiteral("关于 Orvel PDF工具"));
+        QCOMPARE(watcher.Seen()[0].icon, QMessageBox::Information);
+        QVERIFY2(watcher.Seen()[0].text.startsWith(QStringLiteral("Orvel PDF工具 版本 " QUILLET_VERSION "\n")),
+                 qPrintable(watcher.Seen()[0].text));
     }
 };
 

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 #include <windowsx.h>
 
+#include "app/about_text.h"
 #include "app/win32/file_dialogs.h"
 #include "app/win32/list_box_view.h"
 #include "app/win32/path_opener.h"
@@ -121,6 +122,9 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             limits->ptMinTrackSize = POINT{outer.right - outer.left, outer.bottom - outer.top};
             return 0;
         }
+        case WM_SYSCOMMAND:
+            if (OnSystemCommand(wParam)) return 0;
+            return ::DefWindowProcW(window_, message, wParam, lParam);
         case WM_CLOSE: OnClose(); return 0;
         case WM_DESTROY:
             drops_.Revoke(window_);
@@ -163,6 +167,7 @@ void MainWindow::OnCreate(HINSTANCE instance, const WindowSetup& setup) {
         ::SendMessageW(tips_, TTM_SETMAXTIPWIDTH, 0, 1200);
         ::SetWindowSubclass(list, &ListProcedure, kListSubclass, reinterpret_cast<DWORD_PTR>(this));
     }
+    AddAboutToSystemMenu();
 
     if (!drops_.Register(window_, list, [this](bool on) { SetDropHighlight(on); }))
         ShowStatus(u"拖放注册失败（无法从资源管理器拖入），请改用“添加文件”按钮。");
@@ -171,6 +176,19 @@ void MainWindow::OnCreate(HINSTANCE instance, const WindowSetup& setup) {
         controller_.Restore(*setup.settings);
     }
     ShowJob(controller_.Look());
+}
+
+void MainWindow::AddAboutToSystemMenu() {
+    HMENU menu = ::GetSystemMenu(window_, FALSE);
+    if (!menu) return;
+    ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    ::AppendMenuW(menu, MF_STRING, kAboutSystemCommand, Wide(AboutCaption() + u"(&A)").c_str());
+}
+
+bool MainWindow::OnSystemCommand(WPARAM command) {
+    if ((command & 0xFFF0) != kAboutSystemCommand) return false;
+    ::MessageBoxW(window_, Wide(AboutText()).c_str(), Wide(AboutCaption()).c_str(), MB_ICONINFORMATION);
+    return true;
 }
 
 void MainWindow::ApplyOptions(const AppSettings& settings) {

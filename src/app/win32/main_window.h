@@ -61,6 +61,8 @@ private:
     void OnCreate(HINSTANCE instance, const WindowSetup& setup);
     void ApplyOptions(const AppSettings& settings);
     void OnCommand(int id);
+    void AddAboutToSystemMenu();
+    bool OnSystemCommand(WPARAM command);
     void ApplyAlwaysOnTop();
     LRESULT ListBackground(HDC dc) const;
     void SetDropHighlight(bool on);

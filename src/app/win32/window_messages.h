@@ -17,6 +17,10 @@ inline constexpr UINT WM_APP_JOB_DONE = WM_APP + 2;
 // lParam: std::vector<std::u16string>*, the dropped paths in the shell's order.
 inline constexpr UINT WM_APP_FILES_DROPPED = WM_APP + 3;
 
+// The 关于 entry of the window's system menu (WM_SYSCOMMAND). System menu
+// commands are below 0xF000, and their low four bits belong to the system.
+inline constexpr UINT kAboutSystemCommand = 0x0010;
+
 // Posts `message` with `payload` to `window`; the window owns the payload
 // once the post succeeds. False (the payload deleted) when it fails.
 template <typename Payload>

@@ -29,11 +29,18 @@ target_sources(quillet_platform_image PRIVATE
 target_link_libraries(quillet_platform_image
   PUBLIC ${CMAKE_DL_LIBS}
   PRIVATE JPEG::JPEG PkgConfig::DEFLATE PkgConfig::TIFF)
-# Installed programs find the module in LIBDIR/quillet relative to their own
-# folder; programs in the build tree find it where the build put it.
-file(RELATIVE_PATH module_folder_from_bin "${CMAKE_INSTALL_FULL_BINDIR}" "${CMAKE_INSTALL_FULL_LIBDIR}/quillet")
+# Installed programs find the module in the library folder's quillet/,
+# relative to their own folder; programs in the build tree find it where the
+# build put it. On a multiarch system (Debian) that is the architecture's
+# library folder, where Debian keeps private libraries, whatever the prefix.
+if(CMAKE_LIBRARY_ARCHITECTURE AND CMAKE_INSTALL_LIBDIR STREQUAL "lib")
+  set(QUILLET_IMAGE_MODULE_DIR "lib/${CMAKE_LIBRARY_ARCHITECTURE}/quillet")
+else()
+  set(QUILLET_IMAGE_MODULE_DIR "${CMAKE_INSTALL_LIBDIR}/quillet")
+endif()
+file(RELATIVE_PATH module_folder_from_bin "${CMAKE_INSTALL_FULL_BINDIR}" "${CMAKE_INSTALL_PREFIX}/${QUILLET_IMAGE_MODULE_DIR}")
 target_compile_definitions(quillet_platform_image PRIVATE
   QUILLET_IMAGE_MODULE_FROM_BIN="${module_folder_from_bin}"
   QUILLET_IMAGE_MODULE_PATH="$<TARGET_FILE:quillet_image_qt>")
 add_dependencies(quillet_platform_image quillet_image_qt)
-install(TARGETS quillet_image_qt LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/quillet)
+install(TARGETS quillet_image_qt LIBRARY DESTINATION ${QUILLET_IMAGE_MODULE_DIR})

@@ -2,7 +2,8 @@
 // its title, its sixteen controls checked, convert pressed on the list (two
 // PDFs and a PNG) restored from a settings file written beforehand, the
 // merged file waited for, and the settings written when it closes. Also its
-// resources: the icon group and the manifest.
+// resources: the icon group, the manifest and, with quillet-cli.exe's, the
+// version resource.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -24,6 +25,7 @@ using namespace quillet::test;
 namespace {
 
 const wchar_t* const kQuilletExe = L"" QUILLET_EXE;
+const wchar_t* const kQuilletCliExe = L"" QUILLET_CLI_EXE;
 
 void WriteKey(const std::u16string& file, const wchar_t* section, const wchar_t* key, const std::u16string& value) {
     ASSERT_TRUE(::WritePrivateProfileStringW(section, key, W(value).c_str(), W(file).c_str()));
@@ -276,4 +278,40 @@ TEST(QuilletExeResources, IconGroupAndManifest) {
     EXPECT_NE(text.find(R"(level="asInvoker")"), std::string::npos);
     EXPECT_NE(text.find(R"(name="Microsoft.Windows.Common-Controls" version="6.0.0.0")"), std::string::npos);
     ::FreeLibrary(module);
+}
+
+// Both programs carry the build's version where Explorer's file properties
+// look: the fixed numbers and the Simplified Chinese string table.
+TEST(QuilletExeResources, VersionOfBothPrograms) {
+    const std::wstring version = L"" QUILLET_VERSION;
+    for (const wchar_t* program : {kQuilletExe, kQuilletCliExe}) {
+        DWORD ignored = 0;
+        const DWORD size = ::GetFileVersionInfoSizeW(program, &ignored);
+        ASSERT_GT(size, 0u) << ToUtf8(U16(program));
+        std::vector<char> data(size);
+        ASSERT_TRUE(::GetFileVersionInfoW(program, 0, size, data.data()));
+
+        VS_FIXEDFILEINFO* fixed = nullptr;
+        UINT length = 0;
+        ASSERT_TRUE(::VerQueryValueW(data.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
+        const std::wstring numbers = std::to_wstring(HIWORD(fixed->dwFileVersionMS)) + L"." +
+                                     std::to_wstring(LOWORD(fixed->dwFileVersionMS)) + L"." +
+                                     std::to_wstring(HIWORD(fixed->dwFileVersionLS));
+        EXPECT_EQ(numbers, version);
+        EXPECT_EQ(fixed->dwProductVersionMS, fixed->dwFileVersionMS);
+
+        auto text = [&](const wchar_t* name) {
+            wchar_t* value = nullptr;
+            const std::wstring key = std::wstring(L"\\StringFileInfo\\080404b0\\") + name;
+            if (!::VerQueryValueW(data.data(), key.c_str(), reinterpret_cast<void**>(&value), &length) || !value)
+                return std::u16string(u"<none>");
+            return U16(value);
+        };
+        EXPECT_EQ(text(L"ProductVersion"), U16(version.c_str()));
+        EXPECT_EQ(text(L"FileVersion"), U16(version.c_str()));
+        EXPECT_EQ(text(L"ProductName"), u"Orvel PDF工具");
+        EXPECT_EQ(text(L"CompanyName"), u"Orvel");
+        const std::u16string name = PathFileName(U16(program));
+        EXPECT_EQ(text(L"OriginalFilename"), name);
+    }
 }

@@ -2,7 +2,7 @@
 // loop, the font, the restored list and options, the list commands and
 // their status texts, the row tooltips, the look during a job and the
 // question before closing, a window that grows, the always-on-top box, the
-// saved place.
+// saved place, the system menu's 关于.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <commctrl.h>
@@ -176,6 +176,27 @@ TEST_F(WindowTest, RowTooltipIsTheWholePath) {
     ::SendMessageW(list, LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row));
     EXPECT_EQ(main.RowTip(POINT{row.left + 5, (row.top + row.bottom) / 2}), settings.files[0]);
     EXPECT_EQ(main.RowTip(POINT{5, 390}), u"");
+}
+
+// The system menu ends with 关于, which names the program and the build's
+// version.
+TEST_F(WindowTest, SystemMenuAboutShowsTheVersion) {
+    Open();
+    HMENU menu = ::GetSystemMenu(window, FALSE);
+    ASSERT_NE(menu, nullptr);
+    const int count = ::GetMenuItemCount(menu);
+    ASSERT_GT(count, 0);
+    EXPECT_EQ(::GetMenuItemID(menu, count - 1), win32::kAboutSystemCommand);
+    wchar_t label[64] = {};
+    ::GetMenuStringW(menu, win32::kAboutSystemCommand, label, 64, MF_BYCOMMAND);
+    EXPECT_EQ(U16(label), u"关于 Orvel PDF工具(&A)");
+
+    ModalWatcher watcher;
+    ::SendMessageW(window, WM_SYSCOMMAND, win32::kAboutSystemCommand, 0);
+    ASSERT_EQ(watcher.Seen().size(), 1u);
+    EXPECT_EQ(watcher.Seen()[0].caption, u"关于 Orvel PDF工具");
+    EXPECT_EQ(watcher.Seen()[0].text.rfind(u"Orvel PDF工具 版本 " QUILLET_VERSION u"\n", 0), 0u)
+        << ToUtf8(watcher.Seen()[0].text);
 }
 
 TEST_F(WindowTest, ConvertWithAnEmptyListWarns) {
