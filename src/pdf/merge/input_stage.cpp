@@ -11,9 +11,9 @@ std::u16string UnreadableReason(const std::u16string& error) {
     // These say what is wrong in words a user knows; the rest (no
     // startxref, a cross-reference table that does not parse) all mean
     // the file is damaged beyond what the repair could rebuild.
+    const std::u16string changed = FileProblemText(FileProblem::ChangedWhileRead);
     for (std::u16string_view plain : {std::u16string_view(u"加密PDF不支持"), std::u16string_view(u"无法打开文件"),
-                                      std::u16string_view(u"不是PDF文件"),
-                                      std::u16string_view(FileProblemText(FileProblem::ChangedWhileRead))}) {
+                                      std::u16string_view(u"不是PDF文件"), std::u16string_view(changed)}) {
         if (error.starts_with(plain)) return error;
     }
     return u"文件已损坏，无法读取";
