@@ -6,8 +6,8 @@
 
 namespace quillet {
 
-ListContextMenu::ListContextMenu(QListWidget* list, Commands commands)
-    : QObject(list), list_(list), commands_(std::move(commands)) {
+ListContextMenu::ListContextMenu(QListWidget* list, Chosen chosen, std::function<void()> about)
+    : QObject(list), list_(list), chosen_(std::move(chosen)), about_(std::move(about)) {
     list_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(list_, &QWidget::customContextMenuRequested, this, &ListContextMenu::Show);
 }
@@ -23,19 +23,18 @@ void ListContextMenu::Show(const QPoint& at) {
 
     auto* menu = new QMenu(list_);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    auto add = [menu](const char* icon, const QString& text, bool enabled, std::function<void()> run) {
-        QAction* action = menu->addAction(QIcon::fromTheme(QLatin1String(icon)), text);
-        action->setEnabled(enabled);
-        QObject::connect(action, &QAction::triggered, menu, std::move(run));
-    };
-    add("document-open", QStringLiteral("打开"), row >= 0, [this, row] { commands_.open(row); });
-    add("folder-open", QStringLiteral("打开所在文件夹"), row >= 0, [this, row] { commands_.openFolder(row); });
+    for (const ListMenuItem& entry : kListMenu) {
+        if (entry.separatorBefore) menu->addSeparator();
+        const QString text = QString::fromUtf16(entry.text.data(), static_cast<qsizetype>(entry.text.size()));
+        const QString icon = QString::fromLatin1(entry.themeIcon.data(), static_cast<qsizetype>(entry.themeIcon.size()));
+        QAction* action = menu->addAction(QIcon::fromTheme(icon), text);
+        action->setEnabled(ListMenuItemEnabled(entry, row, anySelected, static_cast<std::size_t>(list_->count())));
+        const ListMenuCommand command = entry.command;
+        QObject::connect(action, &QAction::triggered, menu, [this, command, row] { chosen_(command, row); });
+    }
     menu->addSeparator();
-    add("list-remove", QStringLiteral("移除"), anySelected, [this] { commands_.remove(); });
-    add("go-top", QStringLiteral("置顶"), anySelected, [this] { commands_.toTop(); });
-    add("go-bottom", QStringLiteral("置底"), anySelected, [this] { commands_.toBottom(); });
-    menu->addSeparator();
-    add("help-about", QStringLiteral("关于 Orvel PDF工具"), true, [this] { commands_.about(); });
+    QAction* about = menu->addAction(QIcon::fromTheme(QStringLiteral("help-about")), QStringLiteral("关于 Orvel PDF工具"));
+    QObject::connect(about, &QAction::triggered, menu, [this] { about_(); });
     menu->popup(list_->viewport()->mapToGlobal(at));
 }
 

@@ -85,13 +85,9 @@ void MainWindow::ConnectCommands() {
     connect(list, &QListWidget::itemDoubleClicked, this,
             [this, list](QListWidgetItem* item) { controller_.OpenRow(list->row(item)); });
     list->SetRowsDropped([this](const std::vector<int>& rows, int before) { controller_.MoveRowsBefore(rows, before); });
-    auto press = [this](ControlId id) {
-        return [button = controls_.Button(id)] { button->click(); };
-    };
-    new ListContextMenu(list, {[this](int row) { controller_.OpenRow(row); },
-                               [this](int row) { controller_.OpenRowFolder(row); }, press(kRemoveButton),
-                               press(kTopButton), press(kBottomButton),
-                               [this] { ShowMessage(this, BoxIcon::Information, Q(AboutCaption()), Q(AboutText())); }});
+    new ListContextMenu(
+        list, [this](ListMenuCommand command, int row) { controller_.ListMenuChosen(command, row, SelectedRows()); },
+        [this] { ShowMessage(this, BoxIcon::Information, Q(AboutCaption()), Q(AboutText())); });
     InstallShortcuts(this, controls_, [this] { return controller_.Busy(); },
                      [this] { controller_.CancelPressed(); });
 }
@@ -214,7 +210,7 @@ void MainWindow::SetDropHighlight(bool on) {
     controls_.list->viewport()->update();
 }
 
-void MainWindow::AddFilesFromDesktop(const std::vector<std::u16string>& files) { controller_.AddFiles(files); }
+void MainWindow::AddFilesFromDesktop(const std::vector<std::u16string>& files) { controller_.AddGivenFiles(files); }
 
 void MainWindow::ComeToFront() {
     if (isMinimized()) showNormal();

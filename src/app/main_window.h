@@ -33,7 +33,7 @@ public:
     bool DropHighlight() const { return dropHighlight_; }
 
     // Files the program was started with, or that a later start handed over:
-    // one batch, added as the add buttons add (folders expanded, repeats
+    // one batch in the order given (folders expanded in their place, repeats
     // dropped), with the result in the status line.
     void AddFilesFromDesktop(const std::vector<std::u16string>& files);
     // Shows the window in front of the others, restored if it was minimised.

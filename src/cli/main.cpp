@@ -47,9 +47,10 @@ int main(int argc, char** argv) {
     for (const std::u16string& path : args.paths)
         if (!PathExists(path)) return UsageError(u"找不到文件或文件夹：" + path);
 
-    // One batch per argument, so the order of the arguments is kept.
+    // The arguments in their order; a folder gives its files in natural
+    // order in its place.
     FileList list;
-    for (const std::u16string& path : args.paths) list.AddPaths({path});
+    list.AddPaths(args.paths, BatchOrder::AsGiven);
     if (list.Empty()) {
         WriteStandardText(StandardStream::Error, u"quillet-cli: 没有可转换的文件。\n");
         return 1;

@@ -1,9 +1,13 @@
 #include "filelist/file_list.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <optional>
 #include <unordered_set>
 
+#include "filelist/earlier_results.h"
 #include "filelist/file_kind.h"
+#include "filelist/natural_order.h"
 #include "filelist/path_helpers.h"
 #include "platform/files.h"
 
@@ -23,33 +27,38 @@ bool EndsWith(std::u16string_view text, std::u16string_view suffix) {
     return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
 }
 
-// Paths of `batch` with folders replaced by their convertible files and
-// paths the file system does not know left out.
-std::vector<std::u16string> ExpandBatch(const std::vector<std::u16string>& batch) {
+// Paths of `batch` with folders replaced by their convertible files in
+// place and paths the file system does not know left out.
+std::vector<std::u16string> ExpandBatch(const std::vector<std::u16string>& batch, int& earlierResults) {
     std::vector<std::u16string> expanded;
     for (const std::u16string& path : batch) {
         if (!PathExists(path)) continue;
-        if (GetEntryType(path) == EntryType::Directory)
-            ScanFolder(path, expanded);
-        else
+        if (GetEntryType(path) == EntryType::Directory) {
+            FolderFiles folder = ScanFolder(path);
+            earlierResults += folder.earlierResults;
+            expanded.insert(expanded.end(), std::make_move_iterator(folder.files.begin()),
+                            std::make_move_iterator(folder.files.end()));
+        } else {
             expanded.push_back(path);
+        }
     }
     return expanded;
 }
 
-// Sorts by the lowered file name, compared as unsigned 16-bit code units with
-// a prefix first; equal names keep their batch order.
-void SortByFileName(std::vector<std::u16string>& paths) {
-    struct Keyed {
-        std::u16string key;
+// The oldest first; a file whose time cannot be read goes after every other.
+void SortByModificationTime(std::vector<std::u16string>& paths) {
+    struct Timed {
+        std::optional<std::int64_t> time;
         std::u16string path;
     };
-    std::vector<Keyed> keyed;
-    keyed.reserve(paths.size());
-    for (std::u16string& p : paths) keyed.push_back({AsciiLower(PathFileName(p)), std::move(p)});
-    std::stable_sort(keyed.begin(), keyed.end(),
-                     [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
-    for (std::size_t i = 0; i < keyed.size(); ++i) paths[i] = std::move(keyed[i].path);
+    std::vector<Timed> timed;
+    timed.reserve(paths.size());
+    for (std::u16string& p : paths) timed.push_back({FileModifiedTime(p), std::move(p)});
+    std::stable_sort(timed.begin(), timed.end(), [](const Timed& a, const Timed& b) {
+        if (a.time.has_value() != b.time.has_value()) return a.time.has_value();
+        return a.time.has_value() && *a.time < *b.time;
+    });
+    for (std::size_t i = 0; i < timed.size(); ++i) paths[i] = std::move(timed[i].path);
 }
 
 }  // namespace
@@ -62,35 +71,43 @@ bool SameListEntry(const std::u16string& a, const std::u16string& b) {
 #endif
 }
 
-void ScanFolder(const std::u16string& folder, std::vector<std::u16string>& batch) {
-    std::vector<FolderEntry> entries = ListFolder(folder);
-    std::vector<std::u16string> lowered;
-    lowered.reserve(entries.size());
-    for (const FolderEntry& e : entries) lowered.push_back(AsciiLower(e.name));
-
-    for (const SupportedExtension& supported : SupportedExtensions) {
-        std::vector<std::u16string> names;
-        for (std::size_t i = 0; i < entries.size(); ++i) {
-            if (entries[i].type == EntryType::Directory) continue;
-            if (EndsWith(lowered[i], supported.extension)) names.push_back(entries[i].name);
+FolderFiles ScanFolder(const std::u16string& folder) {
+    std::vector<std::u16string> names;
+    for (const FolderEntry& e : ListFolder(folder)) {
+        if (e.type == EntryType::Directory) continue;
+        const std::u16string lowered = AsciiLower(e.name);
+        for (const SupportedExtension& supported : SupportedExtensions) {
+            if (EndsWith(lowered, supported.extension)) {
+                names.push_back(e.name);
+                break;
+            }
         }
-        // The file system gives no order of its own worth keeping.
-        std::sort(names.begin(), names.end());
-        for (const std::u16string& name : names) batch.push_back(PathJoin(folder, name));
     }
+    // The file system gives no order of its own worth keeping.
+    std::stable_sort(names.begin(), names.end(), NaturallyBefore);
+    const std::vector<bool> earlier = EarlierResults(names);
+    FolderFiles result;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (earlier[i])
+            ++result.earlierResults;
+        else
+            result.files.push_back(PathJoin(folder, names[i]));
+    }
+    return result;
 }
 
-int FileList::AddPaths(const std::vector<std::u16string>& batch) {
-    std::vector<std::u16string> expanded = ExpandBatch(batch);
-    SortByFileName(expanded);
+AddResult FileList::AddPaths(const std::vector<std::u16string>& batch, BatchOrder order) {
+    AddResult result;
+    std::vector<std::u16string> expanded = ExpandBatch(batch, result.earlierResults);
+    result.found = static_cast<int>(expanded.size());
+    if (order == BatchOrder::ByName) SortNaturallyByFileName(expanded);
 
-    int added = 0;
     for (std::u16string& path : expanded) {
         if (!keys_.insert(EntryKey(path)).second) continue;
         entries_.push_back(std::move(path));
-        ++added;
+        ++result.added;
     }
-    return added;
+    return result;
 }
 
 bool FileList::AppendRestored(const std::u16string& path) {
@@ -157,10 +174,26 @@ std::vector<int> FileList::MoveSelected(MoveDirection direction, const std::vect
         }
     }
 
-    // The selection follows the paths, compared exactly.
-    std::unordered_set<std::u16string> wanted(remembered.begin(), remembered.end());
+    return RowsOf(remembered);
+}
+
+std::vector<int> FileList::Reorder(ListOrder order, const std::vector<int>& selectedRows) {
+    std::vector<std::u16string> remembered;
+    for (int row : selectedRows)
+        if (row >= 0 && static_cast<std::size_t>(row) < entries_.size()) remembered.push_back(entries_[row]);
+    switch (order) {
+        case ListOrder::ByName: SortNaturallyByFileName(entries_); break;
+        case ListOrder::ByModified: SortByModificationTime(entries_); break;
+        case ListOrder::Reversed: std::reverse(entries_.begin(), entries_.end()); break;
+    }
+    return RowsOf(remembered);
+}
+
+// The rows of `paths` (compared exactly), ascending.
+std::vector<int> FileList::RowsOf(const std::vector<std::u16string>& paths) const {
+    std::unordered_set<std::u16string> wanted(paths.begin(), paths.end());
     std::vector<int> rows;
-    for (std::size_t i = 0; i < count; ++i)
+    for (std::size_t i = 0; i < entries_.size(); ++i)
         if (wanted.count(entries_[i])) rows.push_back(static_cast<int>(i));
     return rows;
 }

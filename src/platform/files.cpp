@@ -68,6 +68,12 @@ FileStamp StampOf(const struct stat& st) {
 
 }  // namespace
 
+std::optional<std::int64_t> FileModifiedTime(std::u16string_view path) {
+    struct stat st;
+    if (path.empty() || ::stat(NativePath(path).c_str(), &st) != 0) return std::nullopt;
+    return Nanoseconds(st.st_mtim);
+}
+
 void InputFile::Close() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;

@@ -4,6 +4,7 @@
 // Paths are converted to the platform's bytes only here (see utf.h). Sizes
 // and offsets are 64-bit throughout, so files of 4 GiB and more work.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -24,6 +25,10 @@ EntryType GetEntryType(std::u16string_view path);
 // The size of the regular file at `path` (symbolic links are followed); 0
 // when there is none. Any path works, one that is no valid text included.
 std::uint64_t RegularFileSize(std::u16string_view path);
+
+// When the file at `path` (symbolic links followed) was last modified, in
+// the system's own units (later is larger); none when that cannot be read.
+std::optional<std::int64_t> FileModifiedTime(std::u16string_view path);
 
 // True when anything at all is at `path`, a dangling symbolic link included.
 bool PathPresent(std::u16string_view path);

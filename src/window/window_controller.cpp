@@ -12,6 +12,11 @@ using Phase = JobLook::Phase;
 
 constexpr char16_t kNotice[] = u"提示";
 
+// Joined to an add's status text when folders held results of an earlier job.
+std::u16string EarlierResultsText(int count) {
+    return FormatText(u"；跳过了 %d 个此前转换生成的 PDF", {count});
+}
+
 }  // namespace
 
 WindowController::WindowController(WindowView& view, JobReporter& reporter) : view_(view), reporter_(reporter) {}
@@ -40,46 +45,50 @@ void WindowController::Notify(const std::u16string& caption, const std::u16strin
     view_.ShowNotice({caption, text, icon});
 }
 
-void WindowController::AddAndReport(const std::vector<std::u16string>& batch) {
-    const int count = list_.AddPaths(batch);
+void WindowController::AddAndReport(const std::vector<std::u16string>& batch, BatchOrder order) {
+    ReportAdded(list_.AddPaths(batch, order));
+}
+
+void WindowController::ReportAdded(const AddResult& result) {
     ShowList();
-    if (count <= 0) {
-        ShowStatus(u"没有新增文件（已在列表中，或不是支持的类型）");
-    } else {
-        ShowStatus(FormatText(u"已添加 %d 个文件，列表共 %d 个", {count, list_.Size()}));
-    }
+    std::u16string text = result.added <= 0
+                              ? std::u16string(u"没有新增文件（已在列表中，或不是支持的类型）")
+                              : FormatText(u"已添加 %d 个文件，列表共 %d 个", {result.added, list_.Size()});
+    if (result.earlierResults > 0) text += EarlierResultsText(result.earlierResults);
+    ShowStatus(text);
 }
 
 void WindowController::AddFiles(const std::vector<std::u16string>& paths) {
-    if (!paths.empty()) AddAndReport(paths);
+    if (!paths.empty()) AddAndReport(paths, BatchOrder::ByName);
+}
+
+void WindowController::AddGivenFiles(const std::vector<std::u16string>& paths) {
+    if (!paths.empty()) AddAndReport(paths, BatchOrder::AsGiven);
 }
 
 void WindowController::AddFolder(const std::u16string& folder) {
-    std::vector<std::u16string> batch;
-    ScanFolder(folder, batch);
-    if (batch.empty()) {
-        Notify(kNotice, u"该文件夹中没有可转换的文件。", BoxIcon::Information);
+    const FolderFiles found = ScanFolder(folder);
+    if (found.files.empty()) {
+        Notify(kNotice,
+               found.earlierResults > 0
+                   ? FormatText(u"该文件夹中只有此前转换生成的 PDF（%d 个），已跳过；如需加入，请用“添加文件”选择它们。",
+                                {found.earlierResults})
+                   : std::u16string(u"该文件夹中没有可转换的文件。"),
+               BoxIcon::Information);
         return;
     }
-    AddAndReport(batch);
+    AddAndReport({folder}, BatchOrder::AsGiven);
 }
 
 void WindowController::FilesDropped(const std::vector<std::u16string>& paths) {
-    std::vector<std::u16string> batch;
-    for (const std::u16string& path : paths) {
-        const EntryType type = GetEntryType(path);
-        if (type == EntryType::None) continue;
-        if (type == EntryType::Directory) {
-            ScanFolder(path, batch);
-        } else {
-            batch.push_back(path);
-        }
-    }
-    if (batch.empty()) {
+    // Each dropped folder contributes its files in its place; nothing else
+    // is sorted, so the drop's own order stays.
+    const AddResult result = list_.AddPaths(paths, BatchOrder::AsGiven);
+    if (result.found == 0 && result.earlierResults == 0) {
         ShowStatus(u"拖入的内容里没有可转换的文件（支持 jpg/jpeg/png/bmp/gif/tif/tiff、doc/docx/rtf/txt、ppt/pptx、pdf）");
         return;
     }
-    AddAndReport(batch);
+    ReportAdded(result);
 }
 
 // Every command that changes the count says so, so that no count shown in
@@ -159,6 +168,30 @@ void WindowController::OpenRow(int row) {
 void WindowController::OpenRowFolder(int row) {
     if (row >= 0 && row < static_cast<int>(list_.Size()))
         Open(PathParent(list_.Entries()[static_cast<std::size_t>(row)]), true);
+}
+
+void WindowController::Reorder(ListOrder order, const std::vector<int>& selected) {
+    if (list_.Size() < 2) return;
+    const std::vector<int> selectAfter = list_.Reorder(order, selected);
+    ShowList();
+    if (!selectAfter.empty()) view_.ShowSelection(selectAfter, selectAfter.front());
+    const char16_t* done = order == ListOrder::ByName       ? u"已按名称排序，列表共 %d 个"
+                           : order == ListOrder::ByModified ? u"已按修改时间排序（从旧到新），列表共 %d 个"
+                                                            : u"已倒序排列，列表共 %d 个";
+    ShowStatus(FormatText(done, {list_.Size()}));
+}
+
+void WindowController::ListMenuChosen(ListMenuCommand command, int row, const std::vector<int>& selected) {
+    switch (command) {
+        case kMenuOpen: OpenRow(row); break;
+        case kMenuOpenFolder: OpenRowFolder(row); break;
+        case kMenuRemove: RemoveSelected(selected); break;
+        case kMenuToTop: MoveSelected(MoveDirection::Top, selected); break;
+        case kMenuToBottom: MoveSelected(MoveDirection::Bottom, selected); break;
+        case kMenuSortByName: Reorder(ListOrder::ByName, selected); break;
+        case kMenuSortByModified: Reorder(ListOrder::ByModified, selected); break;
+        case kMenuReverse: Reorder(ListOrder::Reversed, selected); break;
+    }
 }
 
 void WindowController::ShowLook() { view_.ShowJob(look_); }

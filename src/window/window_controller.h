@@ -14,6 +14,7 @@
 #include "filelist/file_list.h"
 #include "job/conversion_worker.h"
 #include "platform/cancel_token.h"
+#include "window/list_menu.h"
 #include "window/settings_file.h"
 #include "window/window_view.h"
 
@@ -35,7 +36,10 @@ public:
     void ShowStatus(const std::u16string& text);
 
     // The list commands. `selected`: the rows selected now, ascending.
+    // The open-file dialog's files, sorted by name (natural order).
     void AddFiles(const std::vector<std::u16string>& paths);
+    // Files in the order given (the program's arguments); folders expanded.
+    void AddGivenFiles(const std::vector<std::u16string>& paths);
     void AddFolder(const std::u16string& folder);
     void FilesDropped(const std::vector<std::u16string>& paths);
     void RemoveSelected(const std::vector<int>& selected);
@@ -46,6 +50,12 @@ public:
     void MoveRowsBefore(const std::vector<int>& rows, int before);
     void OpenRow(int row);
     void OpenRowFolder(int row);
+    // Puts the whole list in `order` (the context menu's 按名称排序,
+    // 按修改时间排序, 倒序); the selected entries stay selected.
+    void Reorder(ListOrder order, const std::vector<int>& selected);
+    // A command of the list's context menu (window/list_menu.h), chosen
+    // with the pointer over `row` (-1: none).
+    void ListMenuChosen(ListMenuCommand command, int row, const std::vector<int>& selected);
 
     // The convert button: starts a job with `options`, or cancels the
     // running one.
@@ -70,7 +80,8 @@ public:
     SettingsSnapshot Snapshot(const JobOptions& options) const;
 
 private:
-    void AddAndReport(const std::vector<std::u16string>& batch);
+    void AddAndReport(const std::vector<std::u16string>& batch, BatchOrder order);
+    void ReportAdded(const AddResult& result);
     void ShowList();
     void StartJob(const JobOptions& options);
     void Cancel();

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+
 #include "filelist/path_helpers.h"
 #include "platform/files.h"
 #include "platform/utf.h"
@@ -34,23 +37,41 @@ protected:
     std::u16string folder;
 };
 
-TEST_F(FileListFolder, AddPathsSortsByLoweredNameAsCodeUnits) {
-    Touch(u"b.jpg");
-    Touch(u"A.png");
-    Touch(u"c.PDF");
-    Touch(u"Ab.txt");
-    Touch(u"ab.txt.pdf");
-    Touch(u"\U0001F600.jpg");  // a surrogate pair: D83D DE00
-    Touch(u"\uFF01.jpg");      // one unit above the surrogates
+// The open-file dialog's files join sorted by name in natural order; the
+// folders they sit in play no part.
+TEST_F(FileListFolder, DialogBatchIsSortedNaturallyByFileName) {
+    std::u16string sub = MakePrivateFolder(folder, u"a-");
+    ASSERT_FALSE(sub.empty());
+    for (const char16_t* name : {u"图10.jpg", u"图2.png", u"Scan11.pdf", u"scan9.pdf", u"scan10.pdf", u"图1.jpg"})
+        Touch(name);
+    ASSERT_TRUE(WriteNewFile(sub + u"图3.jpg", "x"));
     FileList list;
-    int added = list.AddPaths({folder + u"\uFF01.jpg", folder + u"b.jpg", folder + u"ab.txt.pdf",
-                               folder + u"A.png", folder + u"\U0001F600.jpg", folder + u"c.PDF",
-                               folder + u"Ab.txt"});
-    EXPECT_EQ(added, 7);
-    const Paths expected = {folder + u"A.png",        folder + u"Ab.txt",
-                            folder + u"ab.txt.pdf",   folder + u"b.jpg",
-                            folder + u"c.PDF",        folder + u"\U0001F600.jpg",
-                            folder + u"\uFF01.jpg"};
+    const AddResult result = list.AddPaths({folder + u"图10.jpg", folder + u"scan10.pdf", sub + u"图3.jpg",
+                                            folder + u"Scan11.pdf", folder + u"图1.jpg", folder + u"scan9.pdf",
+                                            folder + u"图2.png"},
+                                           BatchOrder::ByName);
+    EXPECT_EQ(result.added, 7);
+    const Paths expected = {folder + u"scan9.pdf", folder + u"scan10.pdf", folder + u"Scan11.pdf",
+                            folder + u"图1.jpg",   folder + u"图2.png",    sub + u"图3.jpg",
+                            folder + u"图10.jpg"};
+    EXPECT_EQ(list.Entries(), expected) << Show(list.Entries());
+}
+
+// Dropped items and command-line arguments keep their order; each folder
+// among them gives its files, in natural order, in its place.
+TEST_F(FileListFolder, GivenBatchKeepsItsOrderWithFoldersInPlace) {
+    std::u16string d1 = MakePrivateFolder(folder, u"d1-");
+    std::u16string d2 = MakePrivateFolder(folder, u"d2-");
+    ASSERT_FALSE(d1.empty());
+    ASSERT_FALSE(d2.empty());
+    for (const char16_t* name : {u"p10.jpg", u"p9.jpg", u"P11.pdf"}) ASSERT_TRUE(WriteNewFile(d1 + name, "x"));
+    for (const char16_t* name : {u"a2.txt", u"a1.txt"}) ASSERT_TRUE(WriteNewFile(d2 + name, "x"));
+    const std::u16string z = Touch(u"z.pdf"), b = Touch(u"b.pdf");
+    FileList list;
+    const AddResult result = list.AddPaths({z, d2, b, d1, z}, BatchOrder::AsGiven);
+    EXPECT_EQ(result.found, 8);
+    EXPECT_EQ(result.added, 7);
+    const Paths expected = {z, d2 + u"a1.txt", d2 + u"a2.txt", b, d1 + u"p9.jpg", d1 + u"p10.jpg", d1 + u"P11.pdf"};
     EXPECT_EQ(list.Entries(), expected) << Show(list.Entries());
 }
 
@@ -74,8 +95,8 @@ TEST_F(FileListFolder, AddPathsDuplicatesAndMissingPaths) {
     };
     for (const auto& c : cases) {
         FileList list;
-        list.AddPaths(c.before);
-        EXPECT_EQ(list.AddPaths(c.batch), c.added) << c.what;
+        list.AddPaths(c.before, BatchOrder::ByName);
+        EXPECT_EQ(list.AddPaths(c.batch, BatchOrder::ByName).added, c.added) << c.what;
         EXPECT_EQ(list.Entries(), c.after) << c.what << ": " << Show(list.Entries());
     }
 #else
@@ -89,7 +110,7 @@ TEST_F(FileListFolder, AddPathsDuplicatesAndMissingPaths) {
         Paths after;
     };
     const Case cases[] = {
-        {"case differs: both kept, batch order", {}, {a, A}, 2, {a, A}},
+        {"case differs: both kept, capital first", {}, {a, A}, 2, {A, a}},
         {"exact repeat in one batch", {}, {A, a, A, a}, 2, {A, a}},
         {"already listed", {a}, {a}, 0, {a}},
         {"new entries go to the end", {a}, {A}, 1, {a, A}},
@@ -98,8 +119,8 @@ TEST_F(FileListFolder, AddPathsDuplicatesAndMissingPaths) {
     };
     for (const Case& c : cases) {
         FileList list;
-        list.AddPaths(c.before);
-        EXPECT_EQ(list.AddPaths(c.batch), c.added) << c.what;
+        list.AddPaths(c.before, BatchOrder::ByName);
+        EXPECT_EQ(list.AddPaths(c.batch, BatchOrder::ByName).added, c.added) << c.what;
         EXPECT_EQ(list.Entries(), c.after) << c.what << ": " << Show(list.Entries());
     }
 #endif
@@ -114,7 +135,7 @@ TEST_F(FileListFolder, SameNameInTwoFoldersKeepsFoundOrder) {
     ASSERT_TRUE(WriteNewFile(d2 + u"a.jpg", "x"));
     for (const Paths& batch : {Paths{d1 + u"a.jpg", d2 + u"a.jpg"}, Paths{d2 + u"a.jpg", d1 + u"a.jpg"}}) {
         FileList list;
-        EXPECT_EQ(list.AddPaths(batch), 2);
+        EXPECT_EQ(list.AddPaths(batch, BatchOrder::ByName).added, 2);
         EXPECT_EQ(list.Entries(), batch);
     }
 }
@@ -131,29 +152,50 @@ TEST_F(FileListFolder, FolderContributesItsConvertibleFilesOnly) {
 
     std::u16string base = folder.substr(0, folder.size() - 1);  // without the trailing separator
     FileList list;
-    EXPECT_EQ(list.AddPaths({base}), 3);
+    EXPECT_EQ(list.AddPaths({base}, BatchOrder::AsGiven).added, 3);
     const Paths expected = {base + u"/a.jpg", base + u"/B.PNG", base + u"/notes.txt"};
     EXPECT_EQ(list.Entries(), expected) << Show(list.Entries());
 
     // A single file is taken whatever its kind; the folder again adds nothing new.
-    EXPECT_EQ(list.AddPaths({folder + u"x.zip", base}), 1);
+    EXPECT_EQ(list.AddPaths({folder + u"x.zip", base}, BatchOrder::AsGiven).added, 1);
     EXPECT_EQ(list.Entries().back(), folder + u"x.zip");
 }
 
-TEST_F(FileListFolder, ScanFolderGroupsByExtensionTableThenNames) {
-    for (const char16_t* name : {u"z.jpg", u"a.JPG", u"m.pdf", u"b.jpeg", u"K.Pdf", u"c.docx",
+// One natural order over every extension, whatever the file system lists.
+TEST_F(FileListFolder, ScanFolderSortsNaturallyAcrossExtensions) {
+    for (const char16_t* name : {u"z.jpg", u"a.JPG", u"m10.pdf", u"m9.jpeg", u"K.Pdf", u"c.docx",
                                  u"c.doc", u".jpg", u"photo.jpg.bak"})
         Touch(name);
-    Paths batch = {u"kept"};
-    ScanFolder(folder, batch);
-    const Paths expected = {u"kept",           folder + u".jpg",   folder + u"a.JPG",
-                            folder + u"z.jpg", folder + u"b.jpeg", folder + u"c.doc",
-                            folder + u"c.docx", folder + u"K.Pdf",  folder + u"m.pdf"};
-    EXPECT_EQ(batch, expected) << Show(batch);
+    const FolderFiles found = ScanFolder(folder);
+    const Paths expected = {folder + u".jpg",    folder + u"a.JPG",   folder + u"c.doc",
+                            folder + u"c.docx",  folder + u"K.Pdf",   folder + u"m9.jpeg",
+                            folder + u"m10.pdf", folder + u"z.jpg"};
+    EXPECT_EQ(found.files, expected) << Show(found.files);
+    EXPECT_EQ(found.earlierResults, 0);
+    EXPECT_TRUE(ScanFolder(folder + u"no-such-folder").files.empty());
+}
 
-    Paths none;
-    ScanFolder(folder + u"no-such-folder", none);
-    EXPECT_TRUE(none.empty());
+// A folder added again does not take in what an earlier job wrote there:
+// results named after a source beside them, with or without a free-name
+// number, and merged files. Other PDFs are inputs, and any PDF chosen on its
+// own is taken.
+TEST_F(FileListFolder, EarlierResultsInAFolderAreLeftOut) {
+    for (const char16_t* name :
+         {u"图1.jpg", u"图1.pdf", u"图1(2).pdf", u"报告.docx", u"报告(3).pdf", u"scan(2).png", u"scan(2).pdf",
+          u"转换结果_合并.pdf", u"转换结果_合并(2).pdf", u"图1(0).pdf", u"图1(1000).pdf", u"other.pdf", u"图12.pdf"})
+        Touch(name);
+    const FolderFiles found = ScanFolder(folder);
+    const Paths expected = {folder + u"other.pdf",  folder + u"scan(2).png",   folder + u"图1.jpg",
+                            folder + u"图1(0).pdf", folder + u"图1(1000).pdf", folder + u"图12.pdf",
+                            folder + u"报告.docx"};
+    EXPECT_EQ(found.files, expected) << Show(found.files);
+    EXPECT_EQ(found.earlierResults, 6);
+
+    FileList list;
+    const AddResult added = list.AddPaths({folder, folder + u"图1.pdf"}, BatchOrder::AsGiven);
+    EXPECT_EQ(added.added, 8);
+    EXPECT_EQ(added.earlierResults, 6);
+    EXPECT_EQ(list.Entries().back(), folder + u"图1.pdf");
 }
 
 TEST(FileList, AppendRestoredKeepsOrderAndDropsExactRepeats) {
@@ -236,6 +278,36 @@ TEST(FileList, RemoveSelectedAndClear) {
     FileList list = ListOf(abcde);
     list.Clear();
     EXPECT_TRUE(list.Empty());
+}
+
+// 按名称排序, 按修改时间排序 and 倒序 put the whole list in order; the
+// selected entries stay selected wherever they go.
+TEST_F(FileListFolder, ReorderTheWholeList) {
+    const std::u16string old = Touch(u"b10.pdf"), mid = Touch(u"B9.pdf"), young = Touch(u"a.pdf");
+    const auto setTime = [](const std::u16string& path, int hoursAgo) {
+        std::filesystem::last_write_time(std::filesystem::path(path),
+                                         std::filesystem::file_time_type::clock::now() - std::chrono::hours(hoursAgo));
+    };
+    setTime(old, 3);
+    setTime(mid, 2);
+    setTime(young, 1);
+    const std::u16string gone = folder + u"gone.pdf";  // no time to read: last
+    const Paths start = {young, gone, old, mid};
+    struct Case {
+        ListOrder order;
+        Paths after;
+        std::vector<int> rows;  // where entry 2 (b10.pdf), selected, ends up
+    };
+    const Case cases[] = {
+        {ListOrder::ByName, {young, mid, old, gone}, {2}},
+        {ListOrder::ByModified, {old, mid, young, gone}, {0}},
+        {ListOrder::Reversed, {mid, old, gone, young}, {1}},
+    };
+    for (const Case& c : cases) {
+        FileList list = ListOf(start);
+        EXPECT_EQ(list.Reorder(c.order, {2, 9}), c.rows);
+        EXPECT_EQ(list.Entries(), c.after) << Show(list.Entries());
+    }
 }
 
 }  // namespace
