@@ -67,4 +67,11 @@ std::optional<std::u16string> AskForFolder(QWidget* owner) {
     return folder.toStdU16String();
 }
 
+std::optional<std::u16string> AskForOutputFolder(QWidget* owner, const std::u16string& start) {
+    const QString folder = QFileDialog::getExistingDirectory(owner, QStringLiteral("选择输出文件夹"),
+                                                             QString::fromStdU16String(start), QFileDialog::ShowDirsOnly);
+    if (folder.isEmpty()) return std::nullopt;
+    return folder.toStdU16String();
+}
+
 }  // namespace quillet

@@ -1,6 +1,7 @@
 #include "app/controls.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -13,27 +14,6 @@ namespace {
 QString Q(std::u16string_view text) {
     return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
 }
-
-struct ToolTip {
-    ControlId id;
-    std::u16string_view text;
-};
-
-constexpr ToolTip kToolTips[] = {
-    {kAddFilesButton, u"选择要转换的文件，加入列表（Ctrl+O）"},
-    {kAddFolderButton, u"把一个文件夹中可转换的文件加入列表（Ctrl+Shift+O）"},
-    {kRemoveButton, u"从列表中移除选中的文件（Delete）"},
-    {kClearButton, u"移除列表中的全部文件"},
-    {kUpButton, u"把选中的文件上移一位（Alt+↑）"},
-    {kDownButton, u"把选中的文件下移一位（Alt+↓）"},
-    {kTopButton, u"把选中的文件移到列表最前"},
-    {kBottomButton, u"把选中的文件移到列表最后"},
-    {kListBox, u"按此顺序转换（合并时也是页面顺序）；拖动可调整顺序，双击打开文件，右键有更多操作"},
-    {kMergeCheck, u"把全部结果按列表顺序合并为一个 PDF，每个文件一个书签"},
-    {kMergeNameEdit, u"合并结果保存为“名称_合并.pdf”，放在第一个文件所在的文件夹"},
-    {kConvertButton, u"把列表中的文件全部转换为 PDF（Ctrl+Enter）"},
-    {kAlwaysOnTopCheck, u"让窗口始终显示在其他窗口之上"},
-};
 
 FileListBox* MakeList(QWidget* window) {
     auto* list = new FileListBox(window);
@@ -72,18 +52,12 @@ QWidget* MakeControl(QWidget* window, const ControlEntry& entry) {
     case ControlKind::CheckBox: return new QCheckBox(text, window);
     case ControlKind::Label: return MakeLabel(window, text);
     case ControlKind::Edit: return new QLineEdit(text, window);
+    case ControlKind::ComboBox: return new QComboBox(window);
     }
     return nullptr;
 }
 
 }  // namespace
-
-std::u16string_view ControlToolTip(ControlId id) {
-    for (const ToolTip& tip : kToolTips) {
-        if (tip.id == id) return tip.text;
-    }
-    return {};
-}
 
 QWidget* Controls::Widget(ControlId id) const {
     for (std::size_t i = 0; i < kControls.size(); ++i) {
@@ -101,7 +75,7 @@ Controls CreateControls(QWidget* window) {
         QWidget* control = MakeControl(window, entry);
         control->setObjectName(QStringLiteral("control%1").arg(static_cast<int>(entry.id)));
         control->setGeometry(entry.x, entry.y, entry.width, entry.height);
-        control->setToolTip(Q(ControlToolTip(entry.id)));
+        control->setToolTip(Q(ToolTipOf(entry.id)));
         controls.all[i] = control;
     }
     controls.list = dynamic_cast<FileListBox*>(controls.Widget(kListBox));
@@ -110,8 +84,13 @@ Controls CreateControls(QWidget* window) {
     controls.convertButton = controls.Button(kConvertButton);
     controls.alwaysOnTopCheck = qobject_cast<QCheckBox*>(controls.Widget(kAlwaysOnTopCheck));
     controls.status = qobject_cast<QLabel*>(controls.Widget(kStatusLine));
+    controls.paperCombo = qobject_cast<QComboBox*>(controls.Widget(kPaperCombo));
+    controls.outputPlaceCombo = qobject_cast<QComboBox*>(controls.Widget(kOutputPlaceCombo));
+    controls.oddStartCheck = qobject_cast<QCheckBox*>(controls.Widget(kOddStartCheck));
     controls.list->setAccessibleName(QStringLiteral("文件列表"));
     controls.mergeName->setAccessibleName(QStringLiteral("合并文件名"));
+    controls.paperCombo->setAccessibleName(QStringLiteral("纸张大小"));
+    controls.outputPlaceCombo->setAccessibleName(QStringLiteral("输出位置"));
     return controls;
 }
 

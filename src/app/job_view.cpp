@@ -40,17 +40,22 @@ void JobView::Show(const JobLook& look) {
         if (QPushButton* button = controls_.Button(id)) button->setEnabled(editable);
     }
     controls_.list->setEnabled(editable);
-    // The options as the job was started with them, until it has ended; a
-    // text option counts only with its check box ticked.
-    for (const FlagOption& option : kFlagOptions) controls_.Widget(option.control)->setEnabled(editable);
-    for (const TextOption& option : kTextOptions) {
-        const auto* check = qobject_cast<QCheckBox*>(controls_.Widget(option.usedWith));
-        controls_.Widget(option.control)->setEnabled(editable && (!check || check->isChecked()));
-    }
+    // The options as the job was started with them, until it has ended; an
+    // option used with a check box counts only with it ticked.
+    auto usable = [this](ControlId usedWith) {
+        const auto* check = qobject_cast<QCheckBox*>(controls_.Widget(usedWith));
+        return !check || check->isChecked();
+    };
+    for (const FlagOption& option : kFlagOptions)
+        controls_.Widget(option.control)->setEnabled(editable && usable(option.usedWith));
+    for (const TextOption& option : kTextOptions)
+        controls_.Widget(option.control)->setEnabled(editable && usable(option.usedWith));
+    for (const ChoiceOption& option : kChoiceOptions) controls_.Widget(option.control)->setEnabled(editable);
+    for (const FolderOption& option : kFolderOptions) controls_.Widget(option.control)->setEnabled(editable);
 
     const bool running = look.JobRunning();
     controls_.convertButton->setText(running ? Q(kCancelConvertText) : Q(EntryOf(kConvertButton).text));
-    controls_.convertButton->setToolTip(running ? Q(kCancelToolTip) : Q(ControlToolTip(kConvertButton)));
+    controls_.convertButton->setToolTip(running ? Q(kCancelToolTip) : Q(ToolTipOf(kConvertButton)));
     controls_.convertButton->setEnabled(look.ConvertEnabled());
 
     bar_->setRange(0, look.progressMaximum);

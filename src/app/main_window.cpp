@@ -1,11 +1,13 @@
 #include "app/main_window.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QTimer>
 #include <QWindow>
@@ -72,14 +74,22 @@ void MainWindow::ConnectCommands() {
     on(kBottomButton, [this] { controller_.MoveSelected(MoveDirection::Bottom, SelectedRows()); });
     on(kConvertButton, [this] { controller_.ConvertPressed(Options()); });
     connect(controls_.alwaysOnTopCheck, &QCheckBox::clicked, this, [this](bool checked) { ApplyAlwaysOnTop(checked); });
-    // A text option is used only with its check box ticked.
-    for (const TextOption& option : kTextOptions) {
-        auto* check = qobject_cast<QCheckBox*>(controls_.Widget(option.usedWith));
-        QWidget* edit = controls_.Widget(option.control);
-        if (!check || !edit) continue;
-        connect(check, &QCheckBox::toggled, edit, &QWidget::setEnabled);
-        edit->setEnabled(check->isChecked());
+    // An option used with a check box counts only with it ticked.
+    auto followCheck = [this](ControlId usedWith, ControlId control) {
+        auto* check = qobject_cast<QCheckBox*>(controls_.Widget(usedWith));
+        QWidget* widget = controls_.Widget(control);
+        if (!check || !widget) return;
+        connect(check, &QCheckBox::toggled, widget, &QWidget::setEnabled);
+        widget->setEnabled(check->isChecked());
+    };
+    for (const FlagOption& option : kFlagOptions) followCheck(option.usedWith, option.control);
+    for (const TextOption& option : kTextOptions) followCheck(option.usedWith, option.control);
+    for (const ChoiceOption& option : kChoiceOptions) {
+        if (auto* combo = qobject_cast<QComboBox*>(controls_.Widget(option.control)))
+            for (const PaperChoice& choice : option.choices) combo->addItem(Q(std::u16string(choice.text)));
     }
+    connect(controls_.outputPlaceCombo, &QComboBox::activated, this,
+            [this](int index) { controller_.OutputPlacePicked(index); });
 
     FileListBox* list = controls_.list;
     connect(list, &QListWidget::itemDoubleClicked, this,
@@ -134,6 +144,11 @@ void MainWindow::ApplyOptions(const AppSettings& settings) {
         if (auto* edit = qobject_cast<QLineEdit*>(controls_.Widget(option.control)); edit && !text.empty())
             edit->setText(Q(text));
     }
+    for (const ChoiceOption& option : kChoiceOptions) {
+        if (auto* combo = qobject_cast<QComboBox*>(controls_.Widget(option.control)))
+            combo->setCurrentIndex(ChoiceIndex(option, settings.options.*option.value));
+    }
+    for (const FolderOption& option : kFolderOptions) controller_.SetOutputFolder(settings.options.*option.value);
     if (settings.alwaysOnTop) {
         controls_.alwaysOnTopCheck->setChecked(true);
         ApplyAlwaysOnTop(true);
@@ -150,6 +165,11 @@ JobOptions MainWindow::Options() const {
         if (const auto* edit = qobject_cast<const QLineEdit*>(controls_.Widget(option.control)))
             options.*option.value = edit->text().toStdU16String();
     }
+    for (const ChoiceOption& option : kChoiceOptions) {
+        if (const auto* combo = qobject_cast<const QComboBox*>(controls_.Widget(option.control)))
+            options.*option.value = ChoiceAt(option, combo->currentIndex());
+    }
+    for (const FolderOption& option : kFolderOptions) options.*option.value = controller_.OutputFolder();
     return options;
 }
 
@@ -272,6 +292,22 @@ void MainWindow::ShowSelection(const std::vector<int>& rows, int scrollTo) {
 void MainWindow::ShowJob(const JobLook& look) {
     jobView_.Show(look);
     LayOut();
+}
+
+void MainWindow::ShowOutputPlace(const std::vector<std::u16string>& items, int selected) {
+    QComboBox* combo = controls_.outputPlaceCombo;
+    const QSignalBlocker quiet(combo);
+    combo->clear();
+    for (const std::u16string& item : items) {
+        combo->addItem(Q(item));
+        // A long folder is cut in the box; its tooltip is the whole path.
+        combo->setItemData(combo->count() - 1, Q(item), Qt::ToolTipRole);
+    }
+    combo->setCurrentIndex(selected);
+}
+
+std::optional<std::u16string> MainWindow::AskForOutputFolder(const std::u16string& start) {
+    return quillet::AskForOutputFolder(this, start);
 }
 
 void MainWindow::ShowNotice(const Notice& notice) { ShowMessage(this, notice.icon, Q(notice.caption), Q(notice.text)); }

@@ -1,7 +1,7 @@
 #pragma once
-// The one window of the program on Qt Widgets: it opens with a 780 x 580
-// client area (shrunk as a whole on a screen too small for it) and can be
-// enlarged or maximised; it holds the sixteen controls, the progress bar and
+// The one window of the program on Qt Widgets: it opens with the control
+// table's client area (shrunk as a whole on a screen too small for it) and
+// can be enlarged or maximised; it holds the table's controls, the progress bar and
 // the drop targets, draws what the window controller hands it and passes the
 // user's actions to it. What the window does is the controller's
 // (window/window_controller.h); this class only wires widgets to it.
@@ -64,9 +64,11 @@ private:
     void ShowRows(const std::vector<std::u16string>& rows) override;
     void ShowSelection(const std::vector<int>& rows, int scrollTo) override;
     void ShowJob(const JobLook& look) override;
+    void ShowOutputPlace(const std::vector<std::u16string>& items, int selected) override;
     void ShowNotice(const Notice& notice) override;
     bool AskYesNo(const std::u16string& caption, const std::u16string& text) override;
     SummaryAnswer ShowSummary(const SummaryBox& box) override;
+    std::optional<std::u16string> AskForOutputFolder(const std::u16string& start) override;
     bool OpenPath(const std::u16string& path) override;
     void CloseSoon() override;
 

@@ -149,6 +149,14 @@ AppSettings LoadSettingsFrom(const std::u16string& file) {
         value = LimitText(std::move(value), option.maxLength);
         result.options.*option.value = value.empty() ? std::u16string(option.fallback) : value;
     }
+    for (const ChoiceOption& option : kChoiceOptions) {
+        const std::optional<PaperSize> value = ChoiceNamed(option, ProfileText(settings, OptionKey(option.settingsKey)));
+        result.options.*option.value = value.value_or(option.choices.front().value);
+    }
+    for (const FolderOption& option : kFolderOptions) {
+        std::u16string folder = ProfileText(settings, OptionKey(option.settingsKey));
+        if (folder.size() <= option.maxLength) result.options.*option.value = std::move(folder);
+    }
 
     const int count = std::clamp(ProfileInt(settings, QStringLiteral("Files/Count"), 0), 0, kMaxSavedFiles);
     for (int n = 1; n <= count; ++n) {
@@ -176,6 +184,9 @@ void SaveSettingsTo(const std::u16string& file, const SettingsSnapshot& state) {
     settings.setValue(QStringLiteral("Options/AlwaysOnTop"),
                       state.alwaysOnTop ? QStringLiteral("1") : QStringLiteral("0"));
     for (const TextOption& option : kTextOptions) WriteText(settings, OptionKey(option.settingsKey), options.*option.value);
+    for (const ChoiceOption& option : kChoiceOptions)
+        settings.setValue(OptionKey(option.settingsKey), Q(ChoiceWord(option, options.*option.value)));
+    for (const FolderOption& option : kFolderOptions) WriteText(settings, OptionKey(option.settingsKey), options.*option.value);
 
     const int count = static_cast<int>(std::min<std::size_t>(state.files.size(), kMaxSavedFiles));
     settings.setValue(QStringLiteral("Files/Count"), QString::number(count));

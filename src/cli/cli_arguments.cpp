@@ -20,14 +20,50 @@ const TextOption* TextNamed(std::string_view arg) {
     return nullptr;
 }
 
+const ChoiceOption* ChoiceNamedBy(std::string_view arg) {
+    for (const ChoiceOption& option : kChoiceOptions)
+        if (arg == option.flag) return &option;
+    return nullptr;
+}
+
+const FolderOption* FolderNamed(std::string_view arg) {
+    for (const FolderOption& option : kFolderOptions)
+        if (arg == option.flag) return &option;
+    return nullptr;
+}
+
+const FlagOption* FlagOf(ControlId control) {
+    for (const FlagOption& option : kFlagOptions)
+        if (option.control == control) return &option;
+    return nullptr;
+}
+
+std::u16string Text(std::string_view ascii) { return std::u16string(ascii.begin(), ascii.end()); }
+
+// "original、a4 或 letter"
+std::u16string ChoiceWords(const ChoiceOption& option) {
+    std::u16string words;
+    for (std::size_t i = 0; i < option.choices.size(); ++i) {
+        if (i > 0) words += i + 1 == option.choices.size() ? u" 或 " : u"、";
+        words += Text(option.choices[i].word);
+    }
+    return words;
+}
+
 }  // namespace
 
 std::u16string CliUsage() {
-    return u"用法：quillet-cli [--merge] [--merge-name NAME] [--output FILE] PATH...\n"
-           u"把每个 PATH（文件，或文件夹中可转换的文件）转换为 PDF。\n"
+    return u"用法：quillet-cli [--merge] [--merge-name NAME] [--output FILE] [--output-dir DIR]\n"
+           u"                   [--page-size original|a4|letter] [--odd-start] PATH...\n"
+           u"把每个 PATH（文件，或文件夹中可转换的文件）按给出的顺序转换为 PDF；\n"
+           u"文件夹中的文件按名称自然排序（图2 在 图10 之前）。\n"
            u"  --merge            把所有结果按顺序合并为一个 PDF\n"
            u"  --merge-name NAME  合并文件名（默认“转换结果”，得到“NAME_合并.pdf”）\n"
            u"  --output FILE      合并结果正好写到 FILE（只能与 --merge 同用，可替换已有文件）\n"
+           u"  --output-dir DIR   结果写到已有的文件夹 DIR（默认在源文件旁；合并结果也放在 DIR）\n"
+           u"  --page-size SIZE   图片页面的纸张：original（默认，按图片大小）、a4 或 letter\n"
+           u"                     （居中，边距 10 毫米，只缩小不放大）\n"
+           u"  --odd-start        合并时每个文件从奇数页开始（双面打印；只能与 --merge 同用）\n"
            u"  --help             显示本说明\n"
            u"  --version, -V      显示版本号\n"
            u"  --                 其后的参数都当作 PATH（用于以“-”开头的文件名）\n"
@@ -70,6 +106,27 @@ bool ParseCliArguments(int argc, const char* const* argv, CliArguments& out, std
                 return false;
             }
             out.options.*text->value = PathFromNative(argv[++i]);
+        } else if (const ChoiceOption* choice = ChoiceNamedBy(arg)) {
+            if (i + 1 >= argc) {
+                error = u"选项 " + PathFromNative(arg) + u" 缺少取值。";
+                return false;
+            }
+            const std::optional<PaperSize> value = ChoiceNamed(*choice, PathFromNative(argv[++i]));
+            if (!value) {
+                error = PathFromNative(arg) + u" 的取值只能是 " + ChoiceWords(*choice) + u"。";
+                return false;
+            }
+            out.options.*choice->value = *value;
+        } else if (const FolderOption* folder = FolderNamed(arg)) {
+            if (i + 1 >= argc) {
+                error = u"选项 " + PathFromNative(arg) + u" 缺少取值。";
+                return false;
+            }
+            out.options.*folder->value = PathFromNative(argv[++i]);
+            if ((out.options.*folder->value).empty()) {
+                error = PathFromNative(arg) + u" 的文件夹不能为空。";
+                return false;
+            }
         } else {
             error = u"未知选项：" + PathFromNative(arg);
             return false;
@@ -79,6 +136,13 @@ bool ParseCliArguments(int argc, const char* const* argv, CliArguments& out, std
     if (outputGiven && !out.options.merge) {
         error = u"--output 只能与 --merge 一起使用。";
         return false;
+    }
+    for (const FlagOption& option : kFlagOptions) {
+        const FlagOption* with = FlagOf(option.usedWith);
+        if (with && out.options.*option.value && !(out.options.*with->value)) {
+            error = Text(option.flag) + u" 只能与 " + Text(with->flag) + u" 一起使用。";
+            return false;
+        }
     }
     if (out.paths.empty()) {
         error = u"没有给出要转换的 PATH。";

@@ -1,6 +1,7 @@
 #pragma once
 // The command line of quillet-cli:
-//   quillet-cli [--merge] [--merge-name NAME] [--output FILE] PATH...
+//   quillet-cli [--merge] [--merge-name NAME] [--output FILE] [--output-dir DIR]
+//               [--page-size original|a4|letter] [--odd-start] PATH...
 #include <string>
 #include <vector>
 
@@ -18,7 +19,7 @@ struct CliArguments {
 
 // Reads the arguments (bytes, as the system passes them; any file name
 // survives the conversion). On a usage error returns false and sets `error`.
-// Whether the paths exist is the caller's matter.
+// Whether the paths and the output folder exist is the caller's matter.
 bool ParseCliArguments(int argc, const char* const* argv, CliArguments& out, std::u16string& error);
 
 // The usage text, ending with a line feed.

@@ -10,6 +10,7 @@
 #include "job/conversion_worker.h"
 #include "pdf/reader/merge_log.h"
 #include "platform/command_line.h"
+#include "platform/files.h"
 
 using namespace quillet;
 
@@ -46,6 +47,8 @@ int main(int argc, char** argv) {
     }
     for (const std::u16string& path : args.paths)
         if (!PathExists(path)) return UsageError(u"找不到文件或文件夹：" + path);
+    if (!args.options.outputFolder.empty() && GetEntryType(args.options.outputFolder) != EntryType::Directory)
+        return UsageError(u"找不到输出文件夹：" + args.options.outputFolder);
 
     // The arguments in their order; a folder gives its files in natural
     // order in its place.

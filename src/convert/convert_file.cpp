@@ -7,10 +7,10 @@
 namespace quillet {
 
 ConvertResult ConvertFile(const std::u16string& input, const std::u16string& output,
-                          const CancelToken& cancel, OfficeConverter* office) {
+                          const CancelToken& cancel, OfficeConverter* office, PaperSize paper) {
     switch (FileKindOf(input)) {
         case FileKind::Image:
-            return ImageToPdf(input, output, cancel);
+            return ImageToPdf(input, output, cancel, paper);
         case FileKind::Word:
             return OfficeToPdf(OfficeKind::Word, input, output, cancel, office);
         case FileKind::PowerPoint:

@@ -4,6 +4,7 @@
 
 #include "convert/convert_result.h"
 #include "convert/office_converter.h"
+#include "convert/paper_size.h"
 #include "platform/cancel_token.h"
 
 namespace quillet {
@@ -14,8 +15,9 @@ namespace quillet {
 // on another process (the office export) or one of many pages (a multi-page
 // TIFF) early, as a failure. Word and
 // PowerPoint files go through `office` when one is given (see OfficeToPdf).
+// Images are put on `paper`; office documents keep their own page sizes.
 ConvertResult ConvertFile(const std::u16string& input, const std::u16string& output,
                           const CancelToken& cancel = NeverCancelled(),
-                          OfficeConverter* office = nullptr);
+                          OfficeConverter* office = nullptr, PaperSize paper = PaperSize::Original);
 
 }  // namespace quillet

@@ -31,11 +31,13 @@ double UsableResolution(double reported, double fallback) {
 }
 
 // The page of an image of `width` x `height` stored pixels with
-// `components` colours: 96 dpi across when nothing usable is stored, the
-// vertical resolution falling back to the horizontal one. The stored
-// resolutions belong to the stored axes, which a turn of a quarter swaps on
-// the page. The profile is kept only when it describes `components` colours.
-SingleImage PlacedImage(const ImagePageInfo& info, int width, int height, int components) {
+// `components` colours: the image is as large as its resolution makes it,
+// 96 dpi across when nothing usable is stored, the vertical resolution
+// falling back to the horizontal one. The stored resolutions belong to the
+// stored axes, which a turn of a quarter swaps on the page. The page is the
+// image itself, or a sheet of `paper` the image is placed on. The profile is
+// kept only when it describes `components` colours.
+SingleImage PlacedImage(const ImagePageInfo& info, int width, int height, int components, PaperSize paper) {
     const double rx = UsableResolution(info.resolution.x, 96);
     const double ry = UsableResolution(info.resolution.y, rx);
     const double across = width * 72.0 / rx, down = height * 72.0 / ry;
@@ -45,8 +47,15 @@ SingleImage PlacedImage(const ImagePageInfo& info, int width, int height, int co
     image.height = height;
     image.components = components;
     image.orientation = info.orientation;
-    image.pageWidth = quarterTurn ? down : across;
-    image.pageHeight = quarterTurn ? across : down;
+    const ImageOnPaper placed = PlaceOnPaper(quarterTurn ? down : across, quarterTurn ? across : down, paper);
+    image.pageWidth = placed.pageWidth;
+    image.pageHeight = placed.pageHeight;
+    if (paper != PaperSize::Original) {
+        image.imageX = placed.x;
+        image.imageY = placed.y;
+        image.imageWidth = placed.width;
+        image.imageHeight = placed.height;
+    }
     if (IccProfileComponents(info.iccProfile) == components) image.iccProfile = info.iccProfile;
     return image;
 }
@@ -78,12 +87,12 @@ bool JpegFileIsWhole(const InputFile& file) {
 // The JPEG passthrough straight from the file: its headers are read, its
 // data copied by the system into the new file. Not embeddable when the file
 // does not qualify (nothing is written then).
-JpegPassthrough EmbedJpegFile(const InputFile& file, const std::u16string& output) {
+JpegPassthrough EmbedJpegFile(const InputFile& file, const std::u16string& output, PaperSize paper) {
     std::string head;
     JpegHeader header;
     if (!ReadJpegHeaders(file, head) || !ReadJpegHeader(head, header)) return {};
     const ImageMetadata metadata = ReadImageMetadata(head);
-    SingleImage page = PlacedImage(metadata.pages[0], header.width, header.height, header.components);
+    SingleImage page = PlacedImage(metadata.pages[0], header.width, header.height, header.components, paper);
     page.file = &file;
     return TryJpegPassthrough(head, page, output);
 }
@@ -92,8 +101,8 @@ JpegPassthrough EmbedJpegFile(const InputFile& file, const std::u16string& outpu
 // that only one page is held at a time. A page that cannot be decoded ends
 // the document there, and `damagedPage` names it (1 = the first). A cancel
 // request is looked at before each page; it leaves no file.
-ConvertResult WriteDecodedPages(std::string& bytes, const std::u16string& output, int& damagedPage,
-                                const CancelToken& cancel) {
+ConvertResult WriteDecodedPages(std::string& bytes, const std::u16string& output, PaperSize paper,
+                                int& damagedPage, const CancelToken& cancel) {
     const ImageMetadata metadata = ReadImageMetadata(bytes);
     const int count = static_cast<int>(metadata.pages.size());
     NewFilePdfSink sink(output);
@@ -112,7 +121,7 @@ ConvertResult WriteDecodedPages(std::string& bytes, const std::u16string& output
             if (k + 1 == count) std::string().swap(bytes);  // the pixels are what counts from here on
             if (!FlattenToPngData(image, flat)) return ConvertResult::Failure(kConversionFailed);
         }
-        SingleImage page = PlacedImage(metadata.pages[k], flat.width, flat.height, flat.components);
+        SingleImage page = PlacedImage(metadata.pages[k], flat.width, flat.height, flat.components, paper);
         page.data = flat.data;
         page.encoding = ImageEncoding::Flate;
         if (!writer.Add(page)) return ConvertResult::Failure(WithFileProblem(kConversionFailed, sink.Problem()));
@@ -125,7 +134,8 @@ ConvertResult WriteDecodedPages(std::string& bytes, const std::u16string& output
     return ConvertResult::Success();
 }
 
-ConvertResult Convert(const std::u16string& input, const std::u16string& output, const CancelToken& cancel) {
+ConvertResult Convert(const std::u16string& input, const std::u16string& output, PaperSize paper,
+                      const CancelToken& cancel) {
     InputFile file = InputFile::Open(input);
     if (!file.IsOpen() || file.Size() == 0) return ConvertResult::Failure(kCannotDecode);
 
@@ -134,7 +144,7 @@ ConvertResult Convert(const std::u16string& input, const std::u16string& output,
     // does not: decoding would only meet the same full disk, or turn scan
     // data no decoder reads into a wrong page.
     if (IsJpegName(input)) {
-        const JpegPassthrough embedded = EmbedJpegFile(file, output);
+        const JpegPassthrough embedded = EmbedJpegFile(file, output, paper);
         if (embedded.embeddable && !embedded.write.ok)
             return ConvertResult::Failure(WithFileProblem(kConversionFailed, embedded.write.problem));
         if (embedded.embeddable) {
@@ -149,7 +159,7 @@ ConvertResult Convert(const std::u16string& input, const std::u16string& output,
     file.Close();
     const bool cutJpeg = bytes.starts_with("\xFF\xD8") && !JpegReachesEndOfImage(bytes);
     int damagedPage = 0;
-    ConvertResult result = WriteDecodedPages(bytes, output, damagedPage, cancel);
+    ConvertResult result = WriteDecodedPages(bytes, output, paper, damagedPage, cancel);
     if (result.ok && damagedPage > 0) result.note = FormatText(kDamagedPage, {damagedPage, damagedPage - 1});
     if (result.ok && cutJpeg) result.note = kTruncatedJpeg;
     return result;
@@ -157,9 +167,10 @@ ConvertResult Convert(const std::u16string& input, const std::u16string& output,
 
 }  // namespace
 
-ConvertResult ImageToPdf(const std::u16string& input, const std::u16string& output, const CancelToken& cancel) {
+ConvertResult ImageToPdf(const std::u16string& input, const std::u16string& output, const CancelToken& cancel,
+                         PaperSize paper) {
     try {
-        return Convert(input, output, cancel);
+        return Convert(input, output, paper, cancel);
     } catch (const std::bad_alloc&) {
         return ConvertResult::Failure(kConversionFailed);
     }

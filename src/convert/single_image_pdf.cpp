@@ -39,16 +39,28 @@ std::string EncodingPart(const SingleImage& image, int profileObject) {
 
 bool Upright(int orientation) { return orientation < 2 || orientation > 8; }
 
+// Draws the image into its rectangle: its size through the orientation's
+// matrix, then moved to its place. The whole page gives the matrix alone.
 std::string ContentStream(const SingleImage& image) {
+    const bool wholePage = !(image.imageWidth > 0);
+    const double width = wholePage ? image.pageWidth : image.imageWidth;
+    const double height = wholePage ? image.pageHeight : image.imageHeight;
+    const double x = wholePage ? 0 : image.imageX, y = wholePage ? 0 : image.imageY;
     std::string c = "q\n";
     if (Upright(image.orientation)) {
-        AppendPdfNumber(c, image.pageWidth);
+        AppendPdfNumber(c, width);
         c += " 0 0 ";
-        AppendPdfNumber(c, image.pageHeight);
-        c += " 0 0 cm\n/Im0 Do\nQ\n";
+        AppendPdfNumber(c, height);
+        c += ' ';
+        AppendPdfNumber(c, x);
+        c += ' ';
+        AppendPdfNumber(c, y);
+        c += " cm\n/Im0 Do\nQ\n";
         return c;
     }
-    ImageMatrix m = OrientedImageMatrix(image.orientation, image.pageWidth, image.pageHeight);
+    ImageMatrix m = OrientedImageMatrix(image.orientation, width, height);
+    m.e += x;
+    m.f += y;
     for (double v : {m.a, m.b, m.c, m.d, m.e, m.f}) {
         AppendPdfNumber(c, v);
         c += ' ';

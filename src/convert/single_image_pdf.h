@@ -28,8 +28,14 @@ struct SingleImage {
     ImageEncoding encoding = ImageEncoding::Flate;
     int components = 3;           // 1 grey, 4 CMYK, otherwise RGB; Flate: 1 or 3
     bool invertedCmyk = false;    // DCT with 4 components stored inverted (Adobe APP14)
-    double pageWidth = 0;         // points, the page as the image is displayed
+    double pageWidth = 0;         // points: the page (its media box)
     double pageHeight = 0;
+    // The rectangle the image fills, upright, in points from the page's
+    // lower left corner; a width of 0 stands for the whole page.
+    double imageX = 0;
+    double imageY = 0;
+    double imageWidth = 0;
+    double imageHeight = 0;
     // The EXIF orientation of the stored pixels: 2 to 8 mirror and rotate
     // them onto the page; any other value draws them as stored.
     int orientation = 1;

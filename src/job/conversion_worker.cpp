@@ -27,7 +27,7 @@ std::vector<ConversionTask> ConversionTasks(const ConvertJob& job, const std::u1
     for (std::size_t i = 0; i < job.files.size(); ++i) {
         const std::u16string& input = job.files[i];
         bool convert = !jobFolder.empty() && PathExtension(input) != u".pdf";
-        tasks.push_back({input, convert ? TargetPath(jobFolder, static_cast<int>(i) + 1) : u""});
+        tasks.push_back({input, convert ? TargetPath(jobFolder, static_cast<int>(i) + 1) : u"", job.paperSize});
     }
     return tasks;
 }
@@ -94,7 +94,7 @@ void ConvertInputs(const ConvertJob& job, const std::u16string& jobFolder, JobSt
             continue;
         }
         const JobItem* item = ConvertOne(input, i, jobFolder, state, conversions, cancel);
-        if (item && !job.merge) PublishResult(state, *item, cancel);
+        if (item && !job.merge) PublishResult(state, *item, job.outputFolder, cancel);
         if (item && !state.cancelled) ++state.report.doneCount;
     }
 }
@@ -105,6 +105,9 @@ void RunJob(const ConvertJob& job, const std::u16string& jobFolder, JobState& st
             JobReporter& reporter, const CancelToken& cancel) {
     WorkerSession session(jobFolder);
     state.report.merge = job.merge;
+    state.report.outputPlace = !job.outputFolder.empty()                 ? JobReport::OutputPlace::ChosenFolder
+                               : job.merge && !job.outputPath.empty() ? JobReport::OutputPlace::ExplicitFile
+                                                                      : JobReport::OutputPlace::BesideSources;
     try {
         if (OutputIsAJobInput(job)) {
             RefuseOutputThatIsAnInput(state);

@@ -4,6 +4,7 @@
 #include "job/conversion_worker.h"
 #include "job/free_name.h"
 #include "job/output_folder_sweep.h"
+#include "job/publish_step.h"
 #include "pdf/merge/merge_pdfs.h"
 #include "pdf/reader/merge_log.h"
 #include "platform/files.h"
@@ -50,8 +51,10 @@ void NoteFailure(JobState& state, MergeStatus code, const MergeResult& result, c
 
 }  // namespace
 
-std::u16string MergeOutputPath(const JobState& state, const std::u16string& mergeName) {
-    std::u16string folder = PathParent(state.items.empty() ? std::u16string() : state.items.front().source);
+std::u16string MergeOutputPath(const JobState& state, const std::u16string& mergeName,
+                               const std::u16string& outputFolder) {
+    std::u16string folder = !outputFolder.empty() ? outputFolder
+                            : PathParent(state.items.empty() ? std::u16string() : state.items.front().source);
     // Used as typed: a name the file system refuses makes the write fail.
     std::u16string base = mergeName.empty() ? std::u16string(u"转换结果") : mergeName;
     return PathJoin(folder, base + u"_合并.pdf");
@@ -71,12 +74,16 @@ void RefuseOutputThatIsAnInput(JobState& state) {
 void RunMergeStep(JobState& state, const ConvertJob& job, JobReporter& reporter, const CancelToken& cancel) {
     reporter.PostProgress(u"正在合并PDF...");
     const bool explicitOutput = !job.outputPath.empty();
-    std::u16string output = explicitOutput ? job.outputPath : MergeOutputPath(state, job.mergeName);
+    std::u16string output = explicitOutput ? job.outputPath : MergeOutputPath(state, job.mergeName, job.outputFolder);
 
     MergeResult result;
     MergeStatus code = MergeStatus::NoPages;
     MergeOptions options;
     options.debug = MergeDebugFromEnvironment();
+    const PaperExtent paper = PortraitExtent(job.paperSize);
+    options.paperWidth = paper.width;
+    options.paperHeight = paper.height;
+    options.oddStart = job.oddStart;
     std::u16string reason;
     if (!state.items.empty()) {
         std::vector<std::u16string> paths, titles;
@@ -108,10 +115,12 @@ void RunMergeStep(JobState& state, const ConvertJob& job, JobReporter& reporter,
         state.cancelled = true;
         return;
     }
-    if (code == MergeStatus::Ok)
+    if (code == MergeStatus::Ok) {
         NoteSuccess(state, output, result);
-    else
+    } else {
         NoteFailure(state, code, result, reason);
+        NoteUnwritableFolder(state, PathParent(output), result.writeProblem);
+    }
 }
 
 }  // namespace quillet

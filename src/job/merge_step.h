@@ -12,10 +12,12 @@ class JobReporter;
 struct ConvertJob;
 
 // Where the merged file goes when the caller names no path: `mergeName` (or
-// "转换结果" when empty) + "_合并.pdf" in the folder of the first source,
-// "./" when there is none. The free name is taken when the file is put there:
-// this one, or the first free numbered one after it.
-std::u16string MergeOutputPath(const JobState& state, const std::u16string& mergeName);
+// "转换结果" when empty) + "_合并.pdf" in `outputFolder`, or, when that is
+// empty, in the folder of the first source ("./" when there is none). The
+// free name is taken when the file is put there: this one, or the first free
+// numbered one after it.
+std::u16string MergeOutputPath(const JobState& state, const std::u16string& mergeName,
+                               const std::u16string& outputFolder = {});
 
 // True when the job's explicit merge output is one of its inputs, whatever
 // its kind: the same path, or the same file (device and inode, through

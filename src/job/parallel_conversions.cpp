@@ -107,7 +107,7 @@ ConvertResult ParallelConversions::RunTask(const ConversionTask& task, OfficeCon
     try {
         std::u16string error;
         if (!CheckInputReadable(task.input, error)) return ConvertResult::Failure(std::move(error));
-        return ConvertFile(task.input, task.target, cancel_, converter);
+        return ConvertFile(task.input, task.target, cancel_, converter, task.paper);
     } catch (...) {
         // Nothing in a converter is meant to throw (memory running out is the
         // one way); the file fails, the job goes on.

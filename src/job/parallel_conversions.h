@@ -17,6 +17,7 @@
 
 #include "convert/convert_result.h"
 #include "convert/office_converter.h"
+#include "convert/paper_size.h"
 #include "platform/cancel_token.h"
 
 namespace quillet {
@@ -26,6 +27,7 @@ namespace quillet {
 struct ConversionTask {
     std::u16string input;
     std::u16string target;
+    PaperSize paper = PaperSize::Original;  // for images
 };
 
 class ParallelConversions {

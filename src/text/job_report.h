@@ -24,6 +24,10 @@ struct JobReport {
     };
     End end = End::Placed;
     bool merge = false;
+    // Where the job was to write: beside the sources, into the chosen output
+    // folder, or (merging) at the exact path it was given.
+    enum class OutputPlace { BesideSources, ChosenFolder, ExplicitFile };
+    OutputPlace outputPlace = OutputPlace::BesideSources;
 
     std::vector<InputNote> failed;      // not converted, or not placed, in list order
     std::vector<InputNote> skipped;     // merge: inputs the merger could not use
@@ -32,6 +36,9 @@ struct JobReport {
 
     std::vector<std::u16string> written;        // every file written, in order
     std::vector<std::u16string> outputFolders;  // the folders they went to, first use first
+    // Folders a result could not be written into (no permission, read-only),
+    // first failure first.
+    std::vector<std::u16string> unwritableFolders;
     int doneCount = 0;  // Cancelled: inputs finished before the stop (converted or taken)
 
     // Merged: the counts of the merged file.

@@ -60,6 +60,22 @@ std::u16string MergeFailure(const JobReport& report) {
     return text;
 }
 
+// What to do about folders that could not be written into: beside the
+// sources the way out is an output folder; a chosen one can be changed.
+void AddUnwritableFolders(std::u16string& body, const JobReport& report) {
+    if (report.unwritableFolders.empty()) return;
+    switch (report.outputPlace) {
+    case JobReport::OutputPlace::BesideSources:
+        NewParagraph(body) += u"源文件所在的文件夹不可写：" + Lines(report.unwritableFolders) +
+                              u"\n请选择一个输出文件夹（窗口中的“输出位置”，命令行的 --output-dir）。";
+        break;
+    case JobReport::OutputPlace::ChosenFolder:
+        NewParagraph(body) += u"输出文件夹不可写：" + Lines(report.unwritableFolders) + u"\n请另选一个输出文件夹。";
+        break;
+    case JobReport::OutputPlace::ExplicitFile: break;  // the path was the caller's own choice
+    }
+}
+
 std::u16string Title(const JobReport& report) {
     switch (report.end) {
     case End::Merged: return u"合并完成";
@@ -83,6 +99,7 @@ std::u16string Body(const JobReport& report) {
             body = FormatText(u"成功：%d 个\n失败：%d 个", {report.written.size(), report.failed.size()});
             AddInputs(body, u"失败文件：\n", report.failed);
         }
+        AddUnwritableFolders(body, report);
         AddWritten(body, report);
         break;
     case End::Merged:
@@ -95,6 +112,7 @@ std::u16string Body(const JobReport& report) {
         break;
     case End::MergeFailed:
         body = MergeFailure(report);
+        AddUnwritableFolders(body, report);
         AddInputs(body, u"有 %d 个文件无法解析：\n", report.skipped);
         AddInputs(body, u"转换失败 %d 个：\n", report.failed);
         break;

@@ -196,6 +196,21 @@ void WindowController::ListMenuChosen(ListMenuCommand command, int row, const st
 
 void WindowController::ShowLook() { view_.ShowJob(look_); }
 
+void WindowController::SetOutputFolder(const std::u16string& folder) {
+    outputPlace_.Set(folder);
+    view_.ShowOutputPlace(outputPlace_.Items(), outputPlace_.Selected());
+}
+
+void WindowController::OutputPlacePicked(int index) {
+    if (outputPlace_.AsksForFolder(index)) {
+        if (const std::optional<std::u16string> folder = view_.AskForOutputFolder(outputPlace_.Folder()))
+            outputPlace_.Set(*folder);
+    } else {
+        outputPlace_.Pick(index);
+    }
+    view_.ShowOutputPlace(outputPlace_.Items(), outputPlace_.Selected());
+}
+
 void WindowController::ConvertPressed(const JobOptions& options) {
     switch (look_.phase) {
     case Phase::Idle: StartJob(options); break;
@@ -214,7 +229,13 @@ void WindowController::StartJob(const JobOptions& chosen) {
         Notify(kNotice, u"请先添加需要转换的文件！", BoxIcon::Warning);
         return;
     }
-    const JobOptions options = LimitedOptions(chosen);
+    JobOptions options = LimitedOptions(chosen);
+    options.outputFolder = outputPlace_.Folder();
+    if (!options.outputFolder.empty() && GetEntryType(options.outputFolder) != EntryType::Directory) {
+        Notify(kNotice, FormatText(u"输出文件夹不存在：\n%s\n请重新选择输出位置。", {options.outputFolder}),
+               BoxIcon::Warning);
+        return;
+    }
     if (options.merge) {
         // Refused now rather than failing once every file is converted.
         const std::u16string problem = MergeNameProblem(options.mergeName);
@@ -317,6 +338,7 @@ bool WindowController::CloseRequested() {
 SettingsSnapshot WindowController::Snapshot(const JobOptions& options) const {
     SettingsSnapshot state;
     state.options = LimitedOptions(options);
+    state.options.outputFolder = outputPlace_.Folder();
     state.files = list_.Entries();
     return state;
 }

@@ -15,6 +15,7 @@
 #include "job/conversion_worker.h"
 #include "platform/cancel_token.h"
 #include "window/list_menu.h"
+#include "window/output_place.h"
 #include "window/settings_file.h"
 #include "window/window_view.h"
 
@@ -57,8 +58,16 @@ public:
     // with the pointer over `row` (-1: none).
     void ListMenuChosen(ListMenuCommand command, int row, const std::vector<int>& selected);
 
-    // The convert button: starts a job with `options`, or cancels the
-    // running one.
+    // The output-place control: results go to `folder` (empty: beside
+    // their sources); the window shows it.
+    void SetOutputFolder(const std::u16string& folder);
+    // The user picked item `index` of the control; 选择文件夹… asks for a
+    // folder and, when none is chosen, leaves the place as it was.
+    void OutputPlacePicked(int index);
+    const std::u16string& OutputFolder() const { return outputPlace_.Folder(); }
+
+    // The convert button: starts a job with `options` (the output folder is
+    // the controller's own), or cancels the running one.
     void ConvertPressed(const JobOptions& options);
     // Esc: cancels a running job; nothing otherwise.
     void CancelPressed();
@@ -76,7 +85,8 @@ public:
     // A job is running or its summary is still open.
     bool Busy() const { return look_.phase != JobLook::Phase::Idle; }
     // What closing would save, but the window's own parts (position,
-    // always-on-top), which the caller fills in.
+    // always-on-top), which the caller fills in; the output folder is the
+    // controller's own.
     SettingsSnapshot Snapshot(const JobOptions& options) const;
 
 private:
@@ -92,6 +102,7 @@ private:
     WindowView& view_;
     JobReporter& reporter_;
     FileList list_;
+    OutputPlace outputPlace_;
     JobLook look_;
     std::thread worker_;
     // The running job's cancel request; a fresh one for each job, kept until

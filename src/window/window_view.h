@@ -2,6 +2,7 @@
 // What the window controller asks of a window: to draw the state it hands
 // over and to show the boxes it asks for. The Qt window and the Win32 window
 // each implement it; neither decides anything itself.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,12 +48,17 @@ public:
     // Selects `rows` and scrolls `scrollTo` into view (-1: no scrolling).
     virtual void ShowSelection(const std::vector<int>& rows, int scrollTo) = 0;
     virtual void ShowJob(const JobLook& look) = 0;
+    // The output-place control anew: its items, and the one selected.
+    virtual void ShowOutputPlace(const std::vector<std::u16string>& items, int selected) = 0;
 
     // Modal boxes; each returns once the user has answered.
     virtual void ShowNotice(const Notice& notice) = 0;
     // 是 (true) or 否; 否 is the default answer.
     virtual bool AskYesNo(const std::u16string& caption, const std::u16string& text) = 0;
     virtual SummaryAnswer ShowSummary(const SummaryBox& box) = 0;
+    // The folder dialog for the output folder, opened at `start` (empty: the
+    // system's choice); none when it was cancelled.
+    virtual std::optional<std::u16string> AskForOutputFolder(const std::u16string& start) = 0;
 
     // Hands a file or folder to the system's default program; false when
     // nothing could open it.

@@ -60,6 +60,14 @@ public:
     void ShowRows(const std::vector<std::u16string>& shown) override { rows = shown; }
     void ShowSelection(const std::vector<int>& shown, int) override { selection = shown; }
     void ShowJob(const JobLook& shown) override { looks.push_back(shown); }
+    void ShowOutputPlace(const std::vector<std::u16string>& items, int selected) override {
+        placeItems = items;
+        placeSelected = selected;
+    }
+    std::optional<std::u16string> AskForOutputFolder(const std::u16string& start) override {
+        folderAskedAt.push_back(start);
+        return folderAnswer;
+    }
     void ShowNotice(const Notice& notice) override { notices.push_back(notice); }
     bool AskYesNo(const std::u16string&, const std::u16string& text) override {
         questions.push_back(text);
@@ -84,6 +92,10 @@ public:
     std::vector<std::u16string> questions;
     std::vector<SummaryBox> summaries;
     std::vector<std::u16string> opened;
+    std::vector<std::u16string> placeItems;
+    int placeSelected = -1;
+    std::vector<std::u16string> folderAskedAt;
+    std::optional<std::u16string> folderAnswer;
     int closes = 0;
     bool answerYes = false;
     SummaryAnswer summaryAnswer = SummaryAnswer::Ok;
@@ -271,6 +283,110 @@ TEST_F(WindowControllerTest, ClosingDuringAJob) {
         EXPECT_EQ(view.closes, yes ? 1 : 0);
         EXPECT_FALSE(controller->Busy());
     }
+}
+
+// The order the user expects: the dialog's files by name in natural order,
+// a drop in its own order with each folder's files (natural order) in its
+// place, the program's arguments as given; the context menu's orders.
+TEST_F(WindowControllerTest, OrdersOfAddingAndTheMenusSorts) {
+    using Paths = std::vector<std::u16string>;
+    const std::u16string sub = MakePrivateFolder(folder, u"图-");
+    ASSERT_FALSE(sub.empty());
+    Make({u"图10.pdf", u"图2.pdf", u"scan10.pdf", u"Scan11.pdf", u"scan9.pdf"});
+    for (const char16_t* name : {u"p12.pdf", u"p1.pdf", u"p2.pdf"}) ASSERT_TRUE(WriteNewFile(sub + name, MinimalPdf(1)));
+
+    controller->AddFiles({folder + u"图10.pdf", folder + u"scan10.pdf", folder + u"图2.pdf", folder + u"Scan11.pdf",
+                          folder + u"scan9.pdf"});
+    EXPECT_EQ(view.rows, (Paths{folder + u"scan9.pdf", folder + u"scan10.pdf", folder + u"Scan11.pdf",
+                                folder + u"图2.pdf", folder + u"图10.pdf"}));
+    controller->ClearList();
+    controller->FilesDropped({folder + u"图10.pdf", sub, folder + u"scan9.pdf"});
+    const Paths dropped = {folder + u"图10.pdf", sub + u"p1.pdf", sub + u"p2.pdf", sub + u"p12.pdf",
+                           folder + u"scan9.pdf"};
+    EXPECT_EQ(view.rows, dropped);
+    controller->ClearList();
+    controller->AddGivenFiles({folder + u"图10.pdf", folder + u"图2.pdf"});
+    EXPECT_EQ(view.rows, (Paths{folder + u"图10.pdf", folder + u"图2.pdf"}));
+    controller->ClearList();
+    controller->AddFolder(sub);
+    EXPECT_EQ(view.rows, (Paths{sub + u"p1.pdf", sub + u"p2.pdf", sub + u"p12.pdf"}));
+
+    // The menu's orders act on the whole list; the selection follows its entries.
+    controller->ClearList();
+    controller->FilesDropped({folder + u"图10.pdf", sub, folder + u"scan9.pdf"});
+    controller->ListMenuChosen(kMenuSortByName, -1, {0});
+    EXPECT_EQ(view.rows, (Paths{sub + u"p1.pdf", sub + u"p2.pdf", sub + u"p12.pdf", folder + u"scan9.pdf",
+                                folder + u"图10.pdf"}));
+    EXPECT_EQ(view.selection, std::vector<int>{4});
+    EXPECT_EQ(ToUtf8(view.status), "已按名称排序，列表共 5 个");
+    controller->ListMenuChosen(kMenuReverse, 2, {4});
+    EXPECT_EQ(view.rows.front(), folder + u"图10.pdf");
+    EXPECT_EQ(view.selection, std::vector<int>{0});
+    EXPECT_EQ(ToUtf8(view.status), "已倒序排列，列表共 5 个");
+    controller->ListMenuChosen(kMenuSortByModified, -1, {});
+    EXPECT_EQ(ToUtf8(view.status), "已按修改时间排序（从旧到新），列表共 5 个");
+    controller->ListMenuChosen(kMenuToBottom, 0, {0});
+    controller->ListMenuChosen(kMenuRemove, 0, {4});
+    EXPECT_EQ(view.rows.size(), 4u);
+    controller->ListMenuChosen(kMenuOpen, 1, {});
+    EXPECT_EQ(view.opened, std::vector<std::u16string>{view.rows[1]});
+}
+
+// A folder added again leaves out what an earlier job wrote there, and says so.
+TEST_F(WindowControllerTest, EarlierResultsAreLeftOutAndCounted) {
+    Make({u"图1.pdf", u"图1(2).pdf", u"转换结果_合并.pdf"});
+    ASSERT_TRUE(WriteNewFile(folder + u"图1.png", TinyPng()));
+    controller->AddFolder(folder);
+    EXPECT_EQ(view.rows, std::vector<std::u16string>{folder + u"图1.png"});
+    EXPECT_EQ(ToUtf8(view.status), "已添加 1 个文件，列表共 1 个；跳过了 3 个此前转换生成的 PDF");
+    const std::u16string merged = MakePrivateFolder(folder, u"merged-");
+    ASSERT_TRUE(WriteNewFile(merged + u"汇总_合并.pdf", MinimalPdf(1)));
+    controller->AddFolder(merged);
+    ASSERT_EQ(view.notices.size(), 1u);
+    EXPECT_EQ(ToUtf8(view.notices[0].text),
+              "该文件夹中只有此前转换生成的 PDF（1 个），已跳过；如需加入，请用“添加文件”选择它们。");
+}
+
+// The output place: 选择文件夹… asks for a folder (a cancel keeps the place);
+// results and the merged file go there; a folder that has gone meanwhile is
+// refused before the job.
+TEST_F(WindowControllerTest, OutputPlaceChoosesTheFolderResultsGoTo) {
+    const std::u16string out = MakePrivateFolder(folder, u"out-");
+    ASSERT_FALSE(out.empty());
+    controller->SetOutputFolder(u"");
+    EXPECT_EQ(view.placeItems, (std::vector<std::u16string>{u"源文件旁", u"选择文件夹…"}));
+    controller->OutputPlacePicked(1);  // cancelled
+    EXPECT_EQ(view.folderAskedAt.size(), 1u);
+    EXPECT_EQ(view.placeSelected, 0);
+    EXPECT_TRUE(controller->OutputFolder().empty());
+    view.folderAnswer = out;
+    controller->OutputPlacePicked(1);
+    EXPECT_EQ(view.placeItems, (std::vector<std::u16string>{u"源文件旁", out, u"选择文件夹…"}));
+    EXPECT_EQ(view.placeSelected, 1);
+    EXPECT_EQ(controller->OutputFolder(), out);
+    EXPECT_EQ(controller->Snapshot(JobOptions{}).options.outputFolder, out);
+
+    ASSERT_TRUE(WriteNewFile(folder + u"a.png", TinyPng()));
+    ASSERT_TRUE(WriteNewFile(folder + u"b.png", TinyPng()));
+    controller->AddFiles({folder + u"a.png", folder + u"b.png"});
+    controller->ConvertPressed(JobOptions{});
+    ASSERT_TRUE(RunJob());
+    EXPECT_EQ(GetEntryType(out + u"a.pdf"), EntryType::File);
+    EXPECT_EQ(GetEntryType(out + u"b.pdf"), EntryType::File);
+    EXPECT_EQ(GetEntryType(folder + u"a.pdf"), EntryType::None);
+    JobOptions merge;
+    merge.merge = true;
+    controller->ConvertPressed(merge);
+    ASSERT_TRUE(RunJob());
+    EXPECT_EQ(GetEntryType(out + u"转换结果_合并.pdf"), EntryType::File);
+
+    ASSERT_TRUE(RemoveTree(out));
+    controller->ConvertPressed(JobOptions{});
+    EXPECT_FALSE(controller->Busy());
+    ASSERT_FALSE(view.notices.empty());
+    EXPECT_EQ(view.notices.back().text, u"输出文件夹不存在：\n" + out + u"\n请重新选择输出位置。");
+    controller->OutputPlacePicked(0);
+    EXPECT_TRUE(controller->OutputFolder().empty());
 }
 
 }  // namespace

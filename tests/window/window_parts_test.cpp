@@ -5,6 +5,7 @@
 #include "platform/utf.h"
 #include "window/merge_name_check.h"
 #include "window/option_table.h"
+#include "window/output_place.h"
 #include "window/progress_step.h"
 #include "window/window_layout.h"
 
@@ -18,26 +19,36 @@ const ControlEntry& Entry(ControlId id) {
 }
 
 TEST(WindowLayout, TheListGrowsAndTheRowsBelowStayAtTheBottom) {
+    // The window opens at 780 x 612: the first sixteen controls' places with
+    // the row of the output settings added above the status line.
+    EXPECT_EQ(kClientWidth, 780);
+    EXPECT_EQ(kClientHeight, 612);
     // At the table's size, and below it, every control is where the table says.
     for (const ControlEntry& entry : kControls) {
         const Rect table{entry.x, entry.y, entry.width, entry.height};
-        EXPECT_EQ(ControlPlace(entry, 780, 580), table) << entry.id;
+        EXPECT_EQ(ControlPlace(entry, kClientWidth, kClientHeight), table) << entry.id;
         EXPECT_EQ(ControlPlace(entry, 300, 200), table) << entry.id;
+        // Nothing leaves the client area or overlaps the row above or below it.
+        EXPECT_LE(entry.x + entry.width, kClientWidth) << entry.id;
+        EXPECT_LE(entry.y + entry.height, kClientHeight) << entry.id;
     }
     struct Case {
         ControlId id;
-        Rect place;  // in a 1100 x 800 client area
+        Rect place;  // in a 1100 x 832 client area
     };
     const Case cases[] = {
-        {kAddFilesButton, {10, 12, 88, 28}}, {kBottomButton, {616, 12, 66, 28}}, {kListBox, {10, 50, 1060, 620}},
-        {kMergeCheck, {10, 682, 90, 24}},    {kMergeNameEdit, {212, 682, 188, 24}}, {kConvertButton, {420, 680, 140, 30}},
-        {kStatusLine, {10, 722, 1060, 22}},  {kHintLine, {10, 746, 1060, 22}},
+        {kAddFilesButton, {10, 12, 88, 28}},   {kBottomButton, {616, 12, 66, 28}},
+        {kListBox, {10, 50, 1060, 620}},       {kMergeCheck, {10, 682, 90, 24}},
+        {kMergeNameEdit, {212, 682, 188, 24}}, {kConvertButton, {420, 680, 140, 30}},
+        {kPaperCombo, {84, 720, 110, 24}},     {kOutputPlaceCombo, {282, 720, 300, 24}},
+        {kOddStartCheck, {596, 720, 174, 24}}, {kStatusLine, {10, 754, 1060, 22}},
+        {kHintLine, {10, 778, 1060, 22}},
     };
-    for (const Case& c : cases) EXPECT_EQ(ControlPlace(Entry(c.id), 1100, 800), c.place) << c.id;
+    for (const Case& c : cases) EXPECT_EQ(ControlPlace(Entry(c.id), 1100, 832), c.place) << c.id;
     // The bar takes the right end of the status line, which makes room.
-    EXPECT_EQ(ProgressBarPlace(780, 580), (Rect{590, 506, 160, 14}));
-    EXPECT_EQ(StatusPlaceWhileRunning(780, 580), (Rect{10, 502, 572, 22}));
-    EXPECT_EQ(ProgressBarPlace(1100, 800), (Rect{910, 726, 160, 14}));
+    EXPECT_EQ(ProgressBarPlace(780, 612), (Rect{590, 538, 160, 14}));
+    EXPECT_EQ(StatusPlaceWhileRunning(780, 612), (Rect{10, 534, 572, 22}));
+    EXPECT_EQ(ProgressBarPlace(1100, 832), (Rect{910, 758, 160, 14}));
 }
 
 TEST(ProgressStep, TheWorkersTextsAreRead) {
@@ -93,12 +104,80 @@ TEST(OptionTable, DefaultsAndLimits) {
     const JobOptions defaults = DefaultOptions();
     EXPECT_FALSE(defaults.merge);
     EXPECT_EQ(ToUtf8(defaults.mergeName), "转换结果");
+    EXPECT_EQ(defaults.paperSize, PaperSize::Original);
+    EXPECT_TRUE(defaults.outputFolder.empty());
+    EXPECT_FALSE(defaults.oddStart);
     JobOptions options;
     options.mergeName = std::u16string(510, u'x') + u"\U0001F600";  // a surrogate pair across the limit
     EXPECT_EQ(LimitedOptions(options).mergeName, std::u16string(510, u'x'));
     options.mergeName = std::u16string(511, u'x');
     EXPECT_EQ(LimitedOptions(options).mergeName.size(), 511u);
     for (const TextOption& option : kTextOptions) EXPECT_FALSE(option.fallback.empty());
+}
+
+// Every option has a control of the table (with a tooltip), its own
+// settings key and its own flag.
+TEST(OptionTable, EachOptionHasItsControlKeyAndFlag) {
+    std::vector<ControlId> controls;
+    std::vector<std::u16string_view> keys;
+    std::vector<std::string_view> flags;
+    auto add = [&](ControlId control, std::u16string_view key, std::string_view flag) {
+        controls.push_back(control);
+        keys.push_back(key);
+        flags.push_back(flag);
+    };
+    for (const FlagOption& o : kFlagOptions) add(o.control, o.settingsKey, o.flag);
+    for (const TextOption& o : kTextOptions) add(o.control, o.settingsKey, o.flag);
+    for (const ChoiceOption& o : kChoiceOptions) add(o.control, o.settingsKey, o.flag);
+    for (const FolderOption& o : kFolderOptions) add(o.control, o.settingsKey, o.flag);
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+        EXPECT_NE(Entry(controls[i]).id, kControls.front().id) << controls[i];
+        EXPECT_FALSE(ToolTipOf(controls[i]).empty()) << controls[i];
+        for (std::size_t j = i + 1; j < controls.size(); ++j) {
+            EXPECT_NE(controls[i], controls[j]);
+            EXPECT_NE(keys[i], keys[j]);
+            EXPECT_NE(flags[i], flags[j]);
+        }
+    }
+}
+
+TEST(OptionTable, PaperChoicesByWord) {
+    const ChoiceOption& paper = kChoiceOptions[0];
+    EXPECT_EQ(ChoiceNamed(paper, u"a4"), PaperSize::A4);
+    EXPECT_EQ(ChoiceNamed(paper, u"Letter"), PaperSize::Letter);
+    EXPECT_EQ(ChoiceNamed(paper, u"ORIGINAL"), PaperSize::Original);
+    EXPECT_EQ(ChoiceNamed(paper, u"a3"), std::nullopt);
+    EXPECT_EQ(ChoiceNamed(paper, u""), std::nullopt);
+    for (PaperSize size : {PaperSize::Original, PaperSize::A4, PaperSize::Letter}) {
+        EXPECT_EQ(ChoiceNamed(paper, ChoiceWord(paper, size)), size);
+        EXPECT_EQ(ChoiceAt(paper, ChoiceIndex(paper, size)), size);
+    }
+    EXPECT_EQ(ChoiceAt(paper, 7), PaperSize::Original);
+    // A4 and Letter exactly, in points.
+    EXPECT_DOUBLE_EQ(PortraitExtent(PaperSize::A4).width, 210 / 25.4 * 72);
+    EXPECT_DOUBLE_EQ(PortraitExtent(PaperSize::A4).height, 297 / 25.4 * 72);
+    EXPECT_DOUBLE_EQ(PortraitExtent(PaperSize::Letter).width, 612);
+    EXPECT_DOUBLE_EQ(PortraitExtent(PaperSize::Letter).height, 792);
+}
+
+// 源文件旁, the folder once one was chosen, 选择文件夹…; the folder stays on
+// offer when 源文件旁 is picked again.
+TEST(OutputPlace, ItemsFollowTheChoices) {
+    OutputPlace place;
+    using Items = std::vector<std::u16string>;
+    EXPECT_EQ(place.Items(), (Items{u"源文件旁", u"选择文件夹…"}));
+    EXPECT_EQ(place.Selected(), 0);
+    EXPECT_TRUE(place.AsksForFolder(1));
+    place.Set(u"/out");
+    EXPECT_EQ(place.Items(), (Items{u"源文件旁", u"/out", u"选择文件夹…"}));
+    EXPECT_EQ(place.Selected(), 1);
+    EXPECT_FALSE(place.AsksForFolder(1));
+    EXPECT_TRUE(place.AsksForFolder(2));
+    place.Pick(0);
+    EXPECT_TRUE(place.Folder().empty());
+    EXPECT_EQ(place.Items().size(), 3u);
+    place.Pick(1);
+    EXPECT_EQ(place.Folder(), u"/out");
 }
 
 }  // namespace

@@ -150,6 +150,16 @@ AppSettings LoadSettingsFrom(const std::u16string& path) {
         value = LimitText(std::move(value), option.maxLength);
         result.options.*option.value = value.empty() ? std::u16string(option.fallback) : value;
     }
+    for (const ChoiceOption& option : kChoiceOptions) {
+        const std::u16string word = ReadText(kOptions, OptionKey(option).c_str(), L"", 32, file);
+        result.options.*option.value = ChoiceNamed(option, word).value_or(option.choices.front().value);
+    }
+    for (const FolderOption& option : kFolderOptions) {
+        // One code unit more than kept, so that a longer folder is told apart.
+        std::u16string folder = ReadText(kOptions, OptionKey(option).c_str(), L"",
+                                         static_cast<DWORD>(option.maxLength + 2), file);
+        if (folder.size() <= option.maxLength) result.options.*option.value = std::move(folder);
+    }
 
     const int count = std::clamp(ReadInt(kFiles, L"Count", file), 0, kMaxSavedFiles);
     for (int n = 1; n <= count; ++n) {
@@ -182,6 +192,10 @@ void SaveSettingsTo(const std::u16string& path, const SettingsSnapshot& state) {
                                      file.c_str());
     ::WritePrivateProfileStringW(kOptions, L"AlwaysOnTop", state.alwaysOnTop ? L"1" : L"0", file.c_str());
     for (const TextOption& option : kTextOptions)
+        WriteText(kOptions, OptionKey(option).c_str(), options.*option.value, file);
+    for (const ChoiceOption& option : kChoiceOptions)
+        WriteText(kOptions, OptionKey(option).c_str(), ChoiceWord(option, options.*option.value), file);
+    for (const FolderOption& option : kFolderOptions)
         WriteText(kOptions, OptionKey(option).c_str(), options.*option.value, file);
 
     const int count = static_cast<int>(std::min<std::size_t>(state.files.size(), kMaxSavedFiles));

@@ -58,6 +58,13 @@ struct MergeOptions {
     // Called on the preparing thread once an input's document is open and
     // before its pages are read; tests use it to change the file meanwhile.
     std::function<void(std::size_t)> afterOpen;
+    // What the job asks of the merged pages; the merger does not act on
+    // these yet. The paper (points, portrait; 0 x 0 for each page's own
+    // size) every page is to be fitted to, and whether each input is to
+    // begin on an odd page.
+    double paperWidth = 0;
+    double paperHeight = 0;
+    bool oddStart = false;
 };
 
 class OutputFile;
