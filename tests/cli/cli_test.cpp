@@ -32,8 +32,25 @@ protected:
     // through files so that neither can block the other.
     CliRun Cli(const std::vector<std::string>& args) { return CliTogether({args}).front(); }
 
-    // Runs several quillet-cli at the same time and waits for all of them.
-    std::vector<CliRun> CliTogether(const std::vector<std::vector<std::string>>& runs) {
+    // Runs quillet-cli with `args` where the folder `readOnly` (relative to
+    // the scratch folder) is a read-only mount, even for the superuser: in
+    // mount and user namespaces of its own (unshare). False when the system
+    // gives none.
+    bool CliWithReadOnlyFolder(const std::u16string& readOnly, const std::vector<std::string>& args, CliRun& run) {
+        if (test::RunCommand({"unshare", "-rm", "true"}).exitCode != 0) return false;
+        const std::string folder = N(readOnly);
+        run = CliTogether({args}, {"unshare", "-rm", "sh", "-c",
+                                   "mount --bind \"$1\" \"$1\" && mount -o remount,ro,bind \"$1\" \"$1\" && "
+                                   "shift && exec \"$@\"",
+                                   "sh", folder})
+                  .front();
+        return true;
+    }
+
+    // Runs several quillet-cli at the same time and waits for all of them;
+    // `wrapper` (a program found on PATH, and its arguments) runs each.
+    std::vector<CliRun> CliTogether(const std::vector<std::vector<std::string>>& runs,
+                                    const std::vector<std::string>& wrapper = {}) {
         std::string binary = std::string(QUILLET_BINARY_DIR) + "/src/cli/quillet-cli";
         std::vector<pid_t> pids;
         for (std::size_t k = 0; k < runs.size(); ++k) {
@@ -43,12 +60,14 @@ protected:
             posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             posix_spawn_file_actions_addchdir_np(&actions, NativePath(root).c_str());
-            std::vector<char*> argv{binary.data()};
-            std::vector<std::string> copy = runs[k];
+            std::vector<std::string> copy = wrapper;
+            copy.push_back(binary);
+            copy.insert(copy.end(), runs[k].begin(), runs[k].end());
+            std::vector<char*> argv;
             for (std::string& a : copy) argv.push_back(a.data());
             argv.push_back(nullptr);
             pid_t pid = -1;
-            if (::posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+            if (::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
             posix_spawn_file_actions_destroy(&actions);
             pids.push_back(pid);
         }
@@ -120,6 +139,76 @@ TEST_F(CliTest, WithoutMergeEachResultGoesBesideItsSource) {
     EXPECT_EQ(Read(root + u"in/scan.pdf"), "mine");
 }
 
+// The bookmark titles of a merged file, in order.
+std::vector<std::string> BookmarkTitles(const std::string& pdf) {
+    const std::string json = test::RunCommand({"qpdf", "--json", "--json-key=outlines", pdf}).out;
+    std::vector<std::string> titles;
+    const std::string key = "\"title\": \"";
+    for (std::size_t at = json.find(key); at != std::string::npos; at = json.find(key, at)) {
+        at += key.size();
+        titles.push_back(json.substr(at, json.find('"', at) - at));
+    }
+    return titles;
+}
+
+// A folder of 图1 … 图12, scan9, scan10 and Scan11 merges in natural order,
+// and the names on the command line keep their own order.
+TEST_F(CliTest, AFolderMergesInNaturalOrderAndArgumentsKeepTheirs) {
+    std::vector<std::string> natural = {"scan9", "scan10", "Scan11"};
+    for (int i = 1; i <= 12; ++i) natural.push_back("图" + std::to_string(i));
+    for (int i = 12; i >= 1; --i) Pdf(u"in/图" + FromUtf8(std::to_string(i)) + u".pdf");
+    for (const char16_t* name : {u"in/Scan11.pdf", u"in/scan10.pdf", u"in/scan9.pdf"}) Pdf(name);
+    auto r = Cli({"--merge", "--merge-name", "全部", N(u"in")});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(BookmarkTitles(N(u"in/全部_合并.pdf")), natural);
+    std::string progress;
+    for (std::size_t i = 0; i < natural.size(); ++i)
+        progress += "正在转换 (" + std::to_string(i + 1) + "/15)：" + natural[i] + ".pdf\n";
+    EXPECT_EQ(r.err, progress + "正在合并PDF...\n");
+
+    const std::vector<std::string> given = {"图10", "scan9", "图2", "Scan11", "图1"};
+    std::vector<std::string> args = {"--merge", "--merge-name", "所选"};
+    for (const std::string& name : given) args.push_back(N(u"in/" + FromUtf8(name) + u".pdf"));
+    r = Cli(args);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(BookmarkTitles(N(u"in/所选_合并.pdf")), given);
+}
+
+// --output-dir takes every result, and the merged file, when the sources'
+// folder is read-only; without it the summary says where the way out is.
+TEST_F(CliTest, OutputDirTakesTheResultsOfAReadOnlySourceFolder) {
+    Write(u"in/图1.png", test::TinyPng());
+    Write(u"in/图2.png", test::TinyPng());
+    Pdf(u"in/c.pdf", 2);
+    ASSERT_TRUE(MakeFolder(u"out"));
+    CliRun r;
+    if (!CliWithReadOnlyFolder(u"in", {N(u"in/图1.png"), N(u"in/图2.png")}, r))
+        GTEST_SKIP() << "no mount namespace for a read-only folder (unshare -rm)";
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_EQ(r.out, "转换失败\n成功：0 个\n失败：2 个\n\n失败文件：\n图1.png  (写出失败（目标位置只读）)\n"
+                     "图2.png  (写出失败（目标位置只读）)\n\n源文件所在的文件夹不可写：\n" + N(u"in") +
+                         "/\n请选择一个输出文件夹（窗口中的“输出位置”，命令行的 --output-dir）。\n");
+    CliWithReadOnlyFolder(u"in", {"--merge", N(u"in")}, r);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.out.find("写出合并结果失败（错误码 3）"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("源文件所在的文件夹不可写：\n" + N(u"in") + "/\n请选择一个输出文件夹"), std::string::npos) << r.out;
+
+    CliWithReadOnlyFolder(u"in", {"--output-dir", N(u"out"), N(u"in/图1.png"), N(u"in/图2.png")}, r);
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_EQ(r.out, "转换完成\n全部转换成功，共 2 个文件。\n\n已生成：\n" + N(u"out/图1.pdf") + "\n" + N(u"out/图2.pdf") + "\n");
+    CliWithReadOnlyFolder(u"in", {"--merge", "--output-dir", N(u"out"), N(u"in")}, r);
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_EQ(Pages(N(u"out/转换结果_合并.pdf")), 4);
+    EXPECT_EQ(Names(u"in"), (std::vector<std::string>{"c.pdf", "图1.png", "图2.png"}));
+    EXPECT_EQ(Names(u"out"), (std::vector<std::string>{"图1.pdf", "图2.pdf", "转换结果_合并.pdf"}));
+
+    // The merged file there is an earlier result: adding the folder again
+    // does not take it in.
+    r = Cli({"--merge", "--merge-name", "again", N(u"out")});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(BookmarkTitles(N(u"out/again_合并.pdf")), (std::vector<std::string>{"图1", "图2"}));
+}
+
 TEST_F(CliTest, FailedAndSkippedInputsExitWithOne) {
     Pdf(u"in/a.pdf");
     Write(u"in/bad.pdf", "not a PDF\n");
@@ -162,13 +251,19 @@ TEST_F(CliTest, BadArgumentsExitWithTwoAndTouchNothing) {
         {{"--output", N(u"in/m.pdf"), a}, "--merge"},
         {{"--merge", "--output", "", a}, "--output"},
         {{"--merge", a, N(u"in/missing.pdf")}, N(u"in/missing.pdf")},
+        {{"--page-size", "a3", a}, "--page-size 的取值只能是 original、a4 或 letter。"},
+        {{a, "--page-size"}, "--page-size"},
+        {{"--odd-start", a}, "--odd-start 只能与 --merge 一起使用。"},
+        {{"--output-dir", N(u"in/nowhere"), a}, "找不到输出文件夹：" + N(u"in/nowhere")},
+        {{"--output-dir", N(u"in/a.pdf"), a}, "找不到输出文件夹："},
+        {{"--output-dir", "", a}, "--output-dir"},
     };
     for (const Case& c : cases) {
         auto r = Cli(c.args);
         EXPECT_EQ(r.exitCode, 2) << c.complaint;
         EXPECT_EQ(r.out, "");
         EXPECT_NE(r.err.find(c.complaint), std::string::npos) << r.err;
-        EXPECT_NE(r.err.find("用法：quillet-cli [--merge] [--merge-name NAME] [--output FILE] PATH..."),
+        EXPECT_NE(r.err.find("用法：quillet-cli [--merge] [--merge-name NAME] [--output FILE] [--output-dir DIR]"),
                   std::string::npos);
         EXPECT_EQ(Names(u"in"), (std::vector<std::string>{"a.pdf"}));
     }

@@ -8,6 +8,7 @@ quillet_add_gtest(test_convert_image
     ${CMAKE_CURRENT_LIST_DIR}/image/jpeg_passthrough_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/image/image_to_pdf_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/image/image_display_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/image/paper_layout_test.cpp
   LIBS quillet_convert quillet_filelist quillet_platform_image quillet_image_fixtures quillet_test_support
   LABELS convert)
 target_include_directories(test_convert_image PRIVATE ${CMAKE_CURRENT_LIST_DIR}/image)

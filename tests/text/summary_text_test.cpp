@@ -92,5 +92,41 @@ TEST(SummaryText, CancelledMergeCountsWhatWasConverted) {
     EXPECT_EQ(ToUtf8(ComposeSummary(report).body), "任务已取消。已转换 24 个文件，没有生成合并文件。");
 }
 
+// A folder that could not be written into is named with the way out: an
+// output folder when results were to go beside their sources, another one
+// when the chosen folder failed; nothing when the caller named the file.
+TEST(SummaryText, UnwritableFoldersSayWhatToDo) {
+    using Place = JobReport::OutputPlace;
+    JobReport placed;
+    placed.failed = {{u"/ro/a.png", u"写出失败（没有写入权限）"}};
+    placed.unwritableFolders = {u"/ro/"};
+    JobReport merge;
+    merge.end = End::MergeFailed;
+    merge.mergeCode = 3;
+    merge.unwritableFolders = {u"/ro/"};
+    const struct {
+        const char* what;
+        JobReport report;
+        Place place;
+        std::u16string ending;
+    } cases[] = {
+        {"beside sources", placed, Place::BesideSources,
+         u"失败文件：\na.png  (写出失败（没有写入权限）)\n\n源文件所在的文件夹不可写：\n/ro/\n"
+         u"请选择一个输出文件夹（窗口中的“输出位置”，命令行的 --output-dir）。"},
+        {"chosen folder", placed, Place::ChosenFolder,
+         u"失败文件：\na.png  (写出失败（没有写入权限）)\n\n输出文件夹不可写：\n/ro/\n请另选一个输出文件夹。"},
+        {"merge beside sources", merge, Place::BesideSources,
+         u"请检查目标目录是否可写。\n\n源文件所在的文件夹不可写：\n/ro/\n"
+         u"请选择一个输出文件夹（窗口中的“输出位置”，命令行的 --output-dir）。"},
+        {"merge at an explicit path", merge, Place::ExplicitFile, u"写出合并结果失败（错误码 3），请检查目标目录是否可写。"},
+    };
+    for (const auto& c : cases) {
+        JobReport report = c.report;
+        report.outputPlace = c.place;
+        const std::u16string body = ComposeSummary(report).body;
+        EXPECT_TRUE(body.ends_with(c.ending)) << c.what << ": " << ToUtf8(body);
+    }
+}
+
 }  // namespace
 }  // namespace quillet

@@ -160,6 +160,54 @@ TEST_F(ImageDisplayTest, EveryOrientationShowsThePictureAsViewersShowIt) {
     }
 }
 
+// On A4 the renderers show every orientation upright too: each pixel of the
+// photo as viewers show it lands in its cell of the image's place inside the
+// margins (24 x 16 pixels at 1 dpi, shrunk onto the sheet), and the margins
+// stay white.
+TEST_F(ImageDisplayTest, OnA4EveryOrientationIsShownUprightInsideTheMargins) {
+    constexpr int kDpi = 36;
+    constexpr double kMargin = 10 * 72 / 25.4;
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+        SCOPED_TRACE(orientation);
+        JpegOptions s = Jpeg();
+        s.densityUnit = 1;
+        s.xDensity = s.yDensity = 1;
+        s.exif = test::MakeExifOrientation(orientation % 2 == 0, orientation);
+        const std::u16string name = u"a4 " + std::u16string(1, u'0' + orientation);
+        const std::u16string input = folder.Write(name + u".jpg", test::MakeJpeg(s));
+        const std::u16string output = folder.File(name + u".pdf");
+        ASSERT_TRUE(ImageToPdf(input, output, NeverCancelled(), PaperSize::A4).ok);
+        const QImage displayed = Displayed(input);
+        ASSERT_EQ(displayed.size(), orientation >= 5 ? QSize(16, 24) : QSize(24, 16));
+        // The sheet turned as the photo stands; the photo as large as the
+        // margins let it be, centred.
+        const bool landscape = displayed.width() > displayed.height();
+        const double pageWidth = (landscape ? 297 : 210) * 72 / 25.4, pageHeight = (landscape ? 210 : 297) * 72 / 25.4;
+        const double scale = std::min((pageWidth - 2 * kMargin) / displayed.width(),
+                                      (pageHeight - 2 * kMargin) / displayed.height());
+        const double left = (pageWidth - displayed.width() * scale) / 2;
+        const double top = (pageHeight - displayed.height() * scale) / 2;
+        for (auto renderer : kRenderers) {
+            const QImage page = test::RenderPage(output, kDpi, renderer);
+            ASSERT_LE(std::abs(page.width() - pageWidth * kDpi / 72), 1.0);  // the renderers round it each their way
+            int worst = 0;
+            for (int y = 0; y < displayed.height(); ++y) {
+                for (int x = 0; x < displayed.width(); ++x) {
+                    const QPoint at(int((left + (x + 0.5) * scale) * kDpi / 72), int((top + (y + 0.5) * scale) * kDpi / 72));
+                    const QRgb want = displayed.pixel(x, y), got = page.pixel(at);
+                    worst = std::max({worst, std::abs(qRed(want) - qRed(got)), std::abs(qGreen(want) - qGreen(got)),
+                                      std::abs(qBlue(want) - qBlue(got))});
+                }
+            }
+            EXPECT_LE(worst, 3);
+            for (const QPoint margin : {QPoint(int(kMargin * kDpi / 144), page.height() / 2),
+                                        QPoint(page.width() / 2, int(kMargin * kDpi / 144)),
+                                        QPoint(page.width() - 1 - int(kMargin * kDpi / 144), page.height() / 2)})
+                EXPECT_EQ(page.pixel(margin) & 0xFFFFFF, 0xFFFFFFu);
+        }
+    }
+}
+
 TEST_F(ImageDisplayTest, OrientationsOutsideOneToEightGiveTheUprightFileByteForByte) {
     const QImage pattern = PatternImage(24, 16);
     const std::string plainPng = Convert(u"plain.png", test::MakePng(pattern.convertToFormat(QImage::Format_RGB888))).pdf;

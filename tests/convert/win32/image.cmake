@@ -7,6 +7,7 @@ quillet_add_gtest(test_convert_image
     ${convert_image_dir}/pdf_structure.cpp
     ${convert_image_dir}/single_image_pdf_test.cpp
     ${convert_image_dir}/jpeg_passthrough_test.cpp
+    ${convert_image_dir}/paper_layout_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/gdiplus_image_to_pdf_test.cpp
   LIBS quillet_convert quillet_filelist quillet_platform_image quillet_gdiplus_fixtures quillet_test_support
   LABELS convert)
