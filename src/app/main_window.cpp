@@ -30,7 +30,7 @@ namespace {
 QString Q(const std::u16string& text) { return QString::fromStdU16String(text); }
 
 // A caption with the system menu, the minimise, maximise and close buttons;
-// the frame can be dragged to any size from 780 x 580 up.
+// the frame can be dragged to any size from 780 x 612 up.
 constexpr Qt::WindowFlags kWindowFlags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                          Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                                          Qt::WindowCloseButtonHint;

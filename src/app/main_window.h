@@ -41,7 +41,7 @@ public:
     // Tints the list while a drag that carries files is over it or the window.
     void SetDropHighlight(bool on);
 
-    // Shrinks the whole window (controls and font) when 780 x 580 does not
+    // Shrinks the whole window (controls and font) when 780 x 612 does not
     // fit `available` with its frame; a window that fits keeps the table's
     // scale. Done by itself when the window is first shown.
     void FitInto(const QRect& available);

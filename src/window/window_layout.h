@@ -1,6 +1,6 @@
 #pragma once
-// Where the controls go in a client area of any size from 780 x 580 up: the
-// control table's places at 780 x 580; in a larger window the list takes the
+// Where the controls go in a client area of any size from 780 x 612 up: the
+// control table's places at 780 x 612; in a larger window the list takes the
 // extra width and height, the rows below it move down with the bottom edge,
 // and the status and hint lines take the extra width. Both windows place
 // their controls with this.
@@ -14,7 +14,7 @@ struct Rect {
 };
 
 // `entry`'s place in a client area of `width` x `height` (smaller sizes are
-// taken as the table's 780 x 580).
+// taken as the table's 780 x 612).
 Rect ControlPlace(const ControlEntry& entry, int width, int height);
 
 // The progress bar of a running job: at the right end of the status line,

@@ -85,8 +85,9 @@ private:
 private slots:
     void initTestCase() { env_ = std::make_unique<PrivateEnvironment>(); }
 
-    // `quillet b.pdf /abs/A.jpg folder`: one batch, sorted by name, after the
-    // restored list; a relative name means the file in the current folder.
+    // `quillet b.pdf /abs/A.jpg folder`: one batch in the arguments' order,
+    // after the restored list; a relative name means the file in the current
+    // folder.
     void argumentsJoinTheListAfterTheRestoredOnes() {
         const QString folder = env_->NewFolder(QStringLiteral("arguments"));
         const QStringList made = MakeFiles(folder, {QStringLiteral("restored.pdf"), QStringLiteral("b.pdf"),
@@ -107,7 +108,7 @@ private slots:
         QVERIFY(RunToEnd(program));
         QCOMPARE(program.exitCode(), 0);
         QVERIFY(program.readAllStandardError().contains("window shown"));
-        QCOMPARE(LoadSettings().files, ToPaths({made[0], made[2], folder + "/b.pdf", folder + "/sub/c.png"}));
+        QCOMPARE(LoadSettings().files, ToPaths({made[0], folder + "/b.pdf", made[2], folder + "/sub/c.png"}));
     }
 
     // The first window listens; a second start hands over its files, opens no
@@ -135,7 +136,7 @@ private slots:
         QVERIFY(RunToEnd(second));
         QCOMPARE(second.exitCode(), 0);
         QVERIFY(!second.readAllStandardError().contains("window shown"));
-        QCOMPARE(Rows(Control<QListWidget>(window, 1001)), QStringList({made[1], made[0]}));
+        QCOMPARE(Rows(Control<QListWidget>(window, 1001)), QStringList({made[0], made[1]}));  // as handed over
         QCOMPARE(Status(window), QStringLiteral("已添加 2 个文件，列表共 2 个"));
         QVERIFY(!window.isMinimized());
         QVERIFY(window.isVisible());

@@ -46,7 +46,8 @@ private slots:
     void initTestCase() { env_ = std::make_unique<PrivateEnvironment>(); }
 
     // Three files and a folder dropped on the list arrive as one event with
-    // four paths in drag order; the folder contributes its convertible files.
+    // four paths in drag order; they join the list in that order, the folder
+    // with its convertible files in natural order in its place.
     void dropOfFilesAndAFolder() {
         const QString loose = env_->NewFolder(QStringLiteral("loose"));
         const QStringList files =
@@ -68,8 +69,8 @@ private slots:
         QVERIFY(result.dropAccepted);
         QTRY_COMPARE(recorder.drops.size(), std::size_t(1));
         QVERIFY(recorder.drops[0] == ToPaths(files + QStringList{folder}));
-        QCOMPARE(Rows(list), QStringList({folder + "/a.jpg", loose + "/A.txt", loose + "/b.jpg", folder + "/B.PNG",
-                                          folder + "/notes.txt", loose + "/报告.pdf"}));
+        QCOMPARE(Rows(list), QStringList({loose + "/报告.pdf", loose + "/b.jpg", loose + "/A.txt", folder + "/a.jpg",
+                                          folder + "/B.PNG", folder + "/notes.txt"}));
         QCOMPARE(Status(window), QStringLiteral("已添加 6 个文件，列表共 6 个"));
 
         // Onto the window itself (outside the list), with a repeat and a path

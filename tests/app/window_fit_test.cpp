@@ -50,7 +50,7 @@ private slots:
         MainWindow window{AppSettings{}};
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window, kEventBoundMs));
-        QCOMPARE(window.size(), QSize(780, 580));
+        QCOMPARE(window.size(), QSize(780, 612));
         window.FitInto(QRect(0, 0, 600, 400));
         QVERIFY(window.Scale() < 1.0);
         QVERIFY(window.width() <= 600 && window.height() <= 400);
@@ -63,18 +63,21 @@ private slots:
 
         window.FitInto(QRect(0, 0, 1920, 1080));
         QCOMPARE(window.Scale(), 1.0);
-        QCOMPARE(window.size(), QSize(780, 580));
+        QCOMPARE(window.size(), QSize(780, 612));
         QCOMPARE(Control(window, 1013)->geometry(), QRect(420, 460, 140, 30));
         QCOMPARE(Control(window, 1013)->font().pixelSize(), 15);
     }
 
-    // The program itself at scale factor 2 on the 800 x 600 offscreen screen
-    // (400 x 300 logical pixels) comes up shrunk to fit.
+    // The program itself at scale factor 2 on an 800 x 600 screen (400 x 300
+    // logical pixels) comes up shrunk to fit.
     void programFitsAScaledScreen() {
+        const QString screen = env_->Root() + "/screen-800x600.json";
+        WriteFile(screen, R"({"windowFrameMargins": false, "screens": [{"name": "800x600", "x": 0, "y": 0,
+            "width": 800, "height": 600, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1.0}]})");
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), env_->Root() + "/config");
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString());
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + screen);
         environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
         environment.insert(QStringLiteral("QUILLET_STARTUP_PROBE"), QStringLiteral("1"));
         QProcess program;
@@ -85,7 +88,8 @@ private slots:
         const QRegularExpressionMatch size = QRegularExpression(QStringLiteral("window shown .*, (\\d+)x(\\d+)")).match(output);
         QVERIFY2(size.hasMatch(), qPrintable(output));
         QVERIFY2(size.captured(1).toInt() <= 400 && size.captured(2).toInt() <= 300, qPrintable(output));
-        QVERIFY2(size.captured(1).toInt() >= 390, qPrintable(output));  // as wide as the screen allows
+        // As large as the screen allows: it reaches the screen's bottom.
+        QVERIFY2(size.captured(2).toInt() >= 295, qPrintable(output));
     }
 };
 

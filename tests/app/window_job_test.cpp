@@ -107,7 +107,7 @@ private slots:
         ModalWatcher watcher;
         Click(*window, 1013);
         QVERIFY(bar->isVisible());
-        QVERIFY(bar->geometry().right() <= 750 && bar->geometry().top() >= 502 && bar->geometry().bottom() < 524);
+        QVERIFY(bar->geometry().right() <= 750 && bar->geometry().top() >= 534 && bar->geometry().bottom() < 556);
         QVERIFY(Control(*window, 1014)->geometry().right() < bar->geometry().left());
         QTRY_VERIFY_WITH_TIMEOUT(!window->Busy(), kEventBoundMs);
         QCOMPARE(seen, QStringList({"1/3 row 0", "2/3 row 1", "3/3 row 2", "merging"}));

@@ -1,6 +1,7 @@
 // The window as it first appears: title, fixed size, the sixteen controls
 // with their texts and places in creation (and Tab) order, the list's
 // behaviour, the always-on-top option, the font and the icon.
+#include <QComboBox>
 #include <QCheckBox>
 #include <QFontDatabase>
 #include <QLabel>
@@ -24,34 +25,36 @@ private:
 private slots:
     void initTestCase() { env_ = std::make_unique<PrivateEnvironment>(); }
 
-    // It opens at the table's 780 x 580 and can be enlarged or maximised:
-    // the list takes the extra room, the rows below it stay at the bottom.
+    // It opens at the table's 780 x 612 (the first window's 780 x 580 and the
+    // row of the output settings) and can be enlarged or maximised: the list
+    // takes the extra room, the rows below it stay at the bottom.
     void windowOpensAtTheTableSizeAndGrows() {
         MainWindow window{AppSettings{}};
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window, kEventBoundMs));
         QCOMPARE(window.windowTitle(), QStringLiteral("Orvel PDF工具"));
-        QCOMPARE(window.size(), QSize(780, 580));
-        QCOMPARE(window.minimumSize(), QSize(780, 580));
+        QCOMPARE(window.size(), QSize(780, 612));
+        QCOMPARE(window.minimumSize(), QSize(780, 612));
         QVERIFY(window.maximumSize().width() > 2000);
         const Qt::WindowFlags flags = window.windowFlags();
         QVERIFY(flags & Qt::WindowMaximizeButtonHint);
         QVERIFY(flags & Qt::WindowMinimizeButtonHint);
         QVERIFY(flags & Qt::WindowCloseButtonHint);
 
-        window.resize(1100, 800);
-        QTRY_COMPARE(window.size(), QSize(1100, 800));
+        window.resize(1100, 832);
+        QTRY_COMPARE(window.size(), QSize(1100, 832));
         const struct {
             int id;
             QRect place;
         } grown[] = {
             {1002, {10, 12, 88, 28}},   {1009, {616, 12, 66, 28}},   {1001, {10, 50, 1060, 620}},
             {1010, {10, 682, 90, 24}},  {1012, {212, 682, 188, 24}}, {1013, {420, 680, 140, 30}},
-            {1016, {572, 682, 100, 24}}, {1014, {10, 722, 1060, 22}}, {1015, {10, 746, 1060, 22}},
+            {1016, {572, 682, 100, 24}}, {1018, {84, 720, 110, 24}},  {1020, {282, 720, 300, 24}},
+            {1021, {596, 720, 174, 24}}, {1014, {10, 754, 1060, 22}}, {1015, {10, 778, 1060, 22}},
         };
         for (const auto& control : grown) QCOMPARE(Control(window, control.id)->geometry(), control.place);
         window.resize(500, 300);  // not below the table's size
-        QCOMPARE(window.size(), QSize(780, 580));
+        QCOMPARE(window.size(), QSize(780, 612));
         QCOMPARE(Control(window, 1001)->geometry(), QRect(10, 50, 740, 400));
     }
 
@@ -80,8 +83,13 @@ private slots:
             {1012, "QLineEdit", QStringLiteral("转换结果"), {212, 462, 188, 24}},
             {1013, "QPushButton", QStringLiteral("一键转换为PDF"), {420, 460, 140, 30}},
             {1016, "QCheckBox", QStringLiteral("窗口置顶"), {572, 462, 100, 24}},
-            {1014, "QLabel", QStringLiteral("就绪：拖入文件或点击“添加文件”"), {10, 502, 740, 22}},
-            {1015, "QLabel", hint, {10, 526, 740, 22}},
+            {1017, "QLabel", QStringLiteral("纸张大小："), {10, 504, 72, 20}},
+            {1018, "QComboBox", QStringLiteral("原始尺寸"), {84, 500, 110, 24}},
+            {1019, "QLabel", QStringLiteral("输出位置："), {208, 504, 72, 20}},
+            {1020, "QComboBox", QStringLiteral("源文件旁"), {282, 500, 300, 24}},
+            {1021, "QCheckBox", QStringLiteral("双面打印（奇数页起）"), {596, 500, 174, 24}},
+            {1014, "QLabel", QStringLiteral("就绪：拖入文件或点击“添加文件”"), {10, 534, 740, 22}},
+            {1015, "QLabel", hint, {10, 558, 740, 22}},
         };
         MainWindow window{AppSettings{}};
         window.show();
@@ -100,15 +108,16 @@ private slots:
             QCOMPARE(widget->metaObject()->className(), e.type);
             QCOMPARE(widget->geometry(), e.geometry);
             QVERIFY(widget->isVisible());
-            // The merge name is used only when merging, which is off.
-            QCOMPARE(widget->isEnabled(), e.id != 1012);
+            // The merge name and the duplex box are used only when merging, which is off.
+            QCOMPARE(widget->isEnabled(), e.id != 1012 && e.id != 1021);
             // Every button, option, the list and the edit explain themselves.
-            const bool plainText = e.id == 1011 || e.id == 1014 || e.id == 1015;
+            const bool plainText = e.id == 1011 || e.id == 1014 || e.id == 1015 || e.id == 1017 || e.id == 1019;
             QVERIFY2(widget->toolTip().isEmpty() == plainText, qPrintable(widget->objectName()));
             QString text;
             if (auto* button = qobject_cast<QAbstractButton*>(widget)) text = button->text();
             if (auto* label = qobject_cast<QLabel*>(widget)) text = label->text();
             if (auto* edit = qobject_cast<QLineEdit*>(widget)) text = edit->text();
+            if (auto* combo = qobject_cast<QComboBox*>(widget)) text = combo->currentText();
             QCOMPARE(text, e.text);
         }
         for (QPushButton* button : window.findChildren<QPushButton*>()) {
@@ -127,13 +136,14 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window, kEventBoundMs));
         QApplication::setActiveWindow(&window);
         Control(window, 1002)->setFocus(Qt::TabFocusReason);
-        const QList<int> order = {1003, 1004, 1005, 1006, 1007, 1008, 1009, 1001, 1010, 1012, 1013, 1016, 1002};
+        const QList<int> order = {1003, 1004, 1005, 1006, 1007, 1008, 1009, 1001, 1010, 1012,
+                                  1013, 1016, 1018, 1020, 1021, 1002};
         for (int id : order) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("control%1").arg(id));
         }
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
-        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("control1016"));
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("control1021"));
     }
 
     // Extended selection, paths shown whole, and a horizontal scroll range

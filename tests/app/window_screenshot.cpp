@@ -96,7 +96,7 @@ private slots:
         Control<QListWidget>(*window, 1001)->item(1)->setSelected(true);
         QCoreApplication::processEvents();
         const QImage image = window->grab().toImage();
-        QCOMPARE(image.size() / image.devicePixelRatio(), QSize(780, 580));
+        QCOMPARE(image.size() / image.devicePixelRatio(), QSize(780, 612));
         Save(image, QStringLiteral("window.png"));
     }
 

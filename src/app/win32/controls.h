@@ -1,5 +1,5 @@
 #pragma once
-// The sixteen controls of the main window as standard Win32 controls, made
+// The controls of the main window as standard Win32 controls, made
 // from the control table in its order (which, through IsDialogMessageW, is
 // also the Tab order).
 #include <windows.h>

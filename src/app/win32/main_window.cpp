@@ -115,7 +115,7 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_CTLCOLORLISTBOX: return ListBackground(reinterpret_cast<HDC>(wParam));
         case WM_SIZE: LayOut(); return 0;
         case WM_GETMINMAXINFO: {
-            // Not smaller than the table's 780 x 580.
+            // Not smaller than the table's 780 x 612.
             RECT outer{0, 0, kClientWidth, kClientHeight};
             ::AdjustWindowRectEx(&outer, kWindowStyle, FALSE, 0);
             auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);

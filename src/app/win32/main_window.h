@@ -1,8 +1,8 @@
 #pragma once
 // The one window of the program on the Win32 controls. It works like a
 // dialog (Tab between the controls, Esc cancels a running job), opens with a
-// 780 x 580 client area and can be enlarged or maximised; it holds the
-// sixteen controls, the progress bar, the row tooltips and the two drop
+// 780 x 612 client area and can be enlarged or maximised; it holds the
+// table's controls, the progress bar, the tooltips and the two drop
 // targets, draws what the window controller hands it and passes the user's
 // actions to it. What the window does is the controller's
 // (window/window_controller.h); this class only wires controls to it.

@@ -25,7 +25,7 @@ void InitializeCommonControls();
 // Registers kWindowClass with `icons`.
 bool RegisterMainWindowClass(HINSTANCE instance, const WindowIcons& icons);
 
-// The outer size of the window for the table's 780 x 580 client area, the
+// The outer size of the window for the table's 780 x 612 client area, the
 // size it opens at (and the smallest it can be made).
 SIZE OuterWindowSize();
 
