@@ -57,6 +57,9 @@ private slots:
         state.options.merge = true;
         state.alwaysOnTop = true;
         state.options.mergeName = u"合并, 结果 = \"最终\"";
+        state.options.paperSize = PaperSize::Letter;
+        state.options.outputFolder = raw.substr(0, raw.rfind(u'/')) + u"/输出, 文件夹 = \"一\"";
+        state.options.oddStart = true;
         state.files = paths;
         SaveSettings(state);
 
@@ -67,11 +70,15 @@ private slots:
         QCOMPARE(loaded.options.merge, true);
         QCOMPARE(loaded.alwaysOnTop, true);
         QVERIFY(loaded.options.mergeName == state.options.mergeName);
+        QVERIFY(loaded.options == state.options);
         QVERIFY(loaded.files == paths);
 
         QFile file(Ini());
         QVERIFY(file.open(QIODevice::ReadOnly));
-        QVERIFY(file.readAll().contains(QStringLiteral("合并, 结果").toUtf8()));  // UTF-8 text
+        const QByteArray text = file.readAll();
+        QVERIFY(text.contains(QStringLiteral("合并, 结果").toUtf8()));  // UTF-8 text
+        QVERIFY(text.contains("PageSize=letter"));
+        QVERIFY(text.contains("OddStart=1"));
         RemoveFile(raw);  // the temporary folder's clean-up cannot name it
     }
 
@@ -84,6 +91,20 @@ private slots:
                      .arg(kept[0], folder, kept[1])
                      .toUtf8());
         QVERIFY(LoadSettings().files == quillet::test::ToPaths(kept));
+    }
+
+    // A paper size not understood is the original size; an output folder
+    // longer than the settings keep is none (results beside their sources).
+    void unknownPaperAndOverlongFolderGiveDefaults() {
+        WriteIni("[Options]\nPageSize=A3\nOddStart=1\nOutputFolder=/" + QByteArray(1100, 'f') + "\n");
+        AppSettings loaded = LoadSettings();
+        QCOMPARE(loaded.options.paperSize, PaperSize::Original);
+        QVERIFY(loaded.options.outputFolder.empty());
+        QVERIFY(loaded.options.oddStart);
+        WriteIni("[Options]\nPageSize=A4\nOutputFolder=/srv/导出\n");
+        loaded = LoadSettings();
+        QCOMPARE(loaded.options.paperSize, PaperSize::A4);
+        QVERIFY(loaded.options.outputFolder == u"/srv/导出");
     }
 
     void damagedOrAbsurdFilesGiveDefaults_data() {

@@ -237,6 +237,40 @@ private slots:
         QVERIFY2(watcher.Seen()[0].text.startsWith(QStringLiteral("Orvel PDF工具 版本 " QUILLET_VERSION "\n")),
                  qPrintable(watcher.Seen()[0].text));
     }
+
+    // 按名称排序 and 倒序 put the whole list in order (the selection goes with
+    // its entries); with fewer than two entries there is nothing to order.
+    void menuPutsTheListInOrder() {
+        auto window = ShownWindow(WithFiles({QStringLiteral("/d/p10.pdf"), QStringLiteral("/c/P2.pdf"),
+                                             QStringLiteral("/a/p1.pdf")}));
+        QListWidget* list = List(*window);
+        SelectRows(list, {0});
+        ContextCommand(list, RowCentre(list, 0), QStringLiteral("按名称排序"));
+        QCOMPARE(Rows(list), QStringList({"/a/p1.pdf", "/c/P2.pdf", "/d/p10.pdf"}));
+        QCOMPARE(SelectedRows(list), QList<int>({2}));
+        QCOMPARE(Status(*window), QStringLiteral("已按名称排序，列表共 3 个"));
+        ContextCommand(list, RowCentre(list, 1), QStringLiteral("倒序"));
+        QCOMPARE(Rows(list), QStringList({"/d/p10.pdf", "/c/P2.pdf", "/a/p1.pdf"}));
+        QCOMPARE(SelectedRows(list), QList<int>({1}));
+
+        auto single = ShownWindow(WithFiles({QStringLiteral("/a/p1.pdf")}));
+        QWidget* viewport = List(*single)->viewport();
+        const QPoint at = RowCentre(List(*single), 0);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
+        QApplication::sendEvent(viewport, &event);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        QStringList texts, enabled;
+        for (QAction* action : menu->actions()) {
+            if (action->isSeparator()) continue;
+            texts << action->text();
+            if (action->isEnabled()) enabled << action->text();
+        }
+        QCOMPARE(texts, QStringList({"打开", "打开所在文件夹", "移除", "置顶", "置底", "按名称排序", "按修改时间排序", "倒序",
+                                     "关于 Orvel PDF工具"}));
+        QCOMPARE(enabled, QStringList({"打开", "打开所在文件夹", "移除", "置顶", "置底", "关于 Orvel PDF工具"}));
+        menu->close();
+    }
 };
 
 QTEST_MAIN(WindowKeyboardMouseTest)

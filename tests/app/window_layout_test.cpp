@@ -192,6 +192,60 @@ private slots:
         QVERIFY(Control(MainWindow{merging}, 1012)->isEnabled());
     }
 
+    // The row of the output settings shows the saved options and hands them
+    // to the job: the paper's three sizes, the output place that picks a
+    // folder (a cancelled dialog keeps the place), the duplex box that counts
+    // only when merging.
+    void outputSettingsRowShowsAndGivesTheOptions() {
+        const QString out = env_->NewFolder(QStringLiteral("out"));
+        const QString other = env_->NewFolder(QStringLiteral("other"));
+        AppSettings saved;
+        saved.options.merge = true;
+        saved.options.paperSize = PaperSize::Letter;
+        saved.options.outputFolder = out.toStdU16String();
+        saved.options.oddStart = true;
+        MainWindow window{saved};
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window, kEventBoundMs));
+        auto* paper = Control<QComboBox>(window, 1018);
+        auto* place = Control<QComboBox>(window, 1020);
+        auto* duplex = Control<QCheckBox>(window, 1021);
+        QStringList paperItems, placeItems;
+        for (int i = 0; i < paper->count(); ++i) paperItems << paper->itemText(i);
+        for (int i = 0; i < place->count(); ++i) placeItems << place->itemText(i);
+        QCOMPARE(paperItems, QStringList({"原始尺寸", "A4", "Letter"}));
+        QCOMPARE(paper->currentText(), QStringLiteral("Letter"));
+        QCOMPARE(placeItems, QStringList({"源文件旁", out, "选择文件夹…"}));
+        QCOMPARE(place->currentIndex(), 1);
+        QVERIFY(duplex->isChecked() && duplex->isEnabled());
+        QCOMPARE(window.Options(), saved.options);
+
+        ModalWatcher watcher;
+        QString title;
+        watcher.onFileDialog = [&](QFileDialog* dialog) {
+            title = dialog->windowTitle();
+            ChooseInFileDialog(dialog, other);
+        };
+        place->setCurrentIndex(2);
+        emit place->activated(2);
+        QCOMPARE(title, QStringLiteral("选择输出文件夹"));
+        QCOMPARE(place->currentText(), other);
+        watcher.onFileDialog = nullptr;  // cancelled
+        place->setCurrentIndex(2);
+        emit place->activated(2);
+        QCOMPARE(place->currentText(), other);
+        place->setCurrentIndex(0);
+        emit place->activated(0);
+        paper->setCurrentIndex(1);
+        QTest::mouseClick(Control<QCheckBox>(window, 1010), Qt::LeftButton);
+        QVERIFY(!duplex->isEnabled());
+        const JobOptions chosen = window.Options();
+        QCOMPARE(chosen.paperSize, PaperSize::A4);
+        QVERIFY(chosen.outputFolder.empty());
+        QCOMPARE(window.Snapshot().options.paperSize, PaperSize::A4);
+        QVERIFY(window.Snapshot().options.outputFolder.empty());
+    }
+
     void alwaysOnTopFollowsTheCheckbox() {
         MainWindow window{AppSettings{}};
         window.move(40, 30);

@@ -64,6 +64,29 @@ private slots:
         QCOMPARE(Status(window), QStringLiteral("没有新增文件（已在列表中，或不是支持的类型）"));
     }
 
+    // 图1 … 图12, scan9, scan10 and Scan11 come in natural order whether
+    // the folder is added or its files are chosen in the dialog.
+    void naturalOrderByFolderAndByDialog() {
+        const QString folder = env_->NewFolder(QStringLiteral("natural"));
+        QStringList names = {QStringLiteral("Scan11.pdf"), QStringLiteral("scan10.pdf"), QStringLiteral("scan9.pdf")};
+        for (int i = 12; i >= 1; --i) names << QStringLiteral("图%1.pdf").arg(i);
+        MakeFiles(folder, names);
+        QStringList natural = {folder + "/scan9.pdf", folder + "/scan10.pdf", folder + "/Scan11.pdf"};
+        for (int i = 1; i <= 12; ++i) natural << folder + QStringLiteral("/图%1.pdf").arg(i);
+
+        MainWindow window{AppSettings{}};
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window, kEventBoundMs));
+        ModalWatcher watcher;
+        watcher.onFileDialog = [&](QFileDialog* dialog) { ChooseInFileDialog(dialog, folder); };
+        Click(window, 1003);
+        QCOMPARE(Rows(Control<QListWidget>(window, 1001)), natural);
+        Click(window, 1005);
+        watcher.onFileDialog = [&](QFileDialog* dialog) { ChooseInFileDialog(dialog, folder, names); };
+        Click(window, 1002);
+        QCOMPARE(Rows(Control<QListWidget>(window, 1001)), natural);
+    }
+
     void addFolderDialogTakesConvertibleFilesOnly() {
         const QString folder = env_->NewFolder(QStringLiteral("folder"));
         MakeFiles(folder, {QStringLiteral("notes.txt"), QStringLiteral("B.PNG"), QStringLiteral("a.jpg"),
