@@ -17,8 +17,6 @@ namespace quillet {
 
 class FileListBox;
 
-// The convert button's tooltip while a job runs.
-inline constexpr std::u16string_view kCancelToolTip = u"停止正在进行的转换（Esc）";
 
 // The created controls. The object name of each is "control" + its number.
 struct Controls {

@@ -103,6 +103,9 @@ inline constexpr ControlToolTip kControlToolTips[] = {
     {kOddStartCheck, u"合并时让每个文件都从奇数页开始（页数为奇数的文件后补一张空白页），便于双面打印"},
 };
 
+// The convert button's tooltip while a job runs.
+inline constexpr std::u16string_view kCancelToolTip = u"停止正在进行的转换（Esc）";
+
 constexpr std::u16string_view ToolTipOf(ControlId id) {
     for (const ControlToolTip& tip : kControlToolTips)
         if (tip.id == id) return tip.text;

@@ -1,5 +1,6 @@
 // The scenarios both windows must pass (window/window_scenarios.h), run
 // against the Qt window.
+#include <QMenu>
 #include <QtTest>
 
 #include "app/app_events.h"
@@ -43,6 +44,24 @@ public:
     std::u16string ControlText(int control) override {
         return Control<QPushButton>(*window_, control)->text().toStdU16String();
     }
+    std::vector<std::u16string> Rows() override { return ToPaths(quillet::test::Rows(List())); }
+    // A right click on the row, then the item chosen in the menu that opens.
+    void ChooseFromListMenu(int row, int command) override {
+        QListWidget* list = List();
+        const QPoint at = list->visualItemRect(list->item(row)).center();
+        QTest::mouseClick(list->viewport(), Qt::RightButton, Qt::NoModifier, at);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(list->viewport(), &event);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return;
+        for (const ListMenuItem& item : kListMenu) {
+            if (item.command != command) continue;
+            const QString text = QString::fromStdU16String(std::u16string(item.text));
+            for (QAction* action : menu->actions())
+                if (action->text() == text) action->trigger();
+        }
+        menu->close();
+    }
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
@@ -56,6 +75,8 @@ protected:
     }
 
 private:
+    QListWidget* List() { return Control<QListWidget>(*window_, 1001); }
+
     ModalWatcher watcher_;
     std::unique_ptr<MainWindow> window_;
     int progress_ = 0;
@@ -96,6 +117,18 @@ private slots:
     void closingDuringAJobAsksFirst() {
         QtDriver driver;
         const auto failures = ClosingDuringAJobAsksFirst(driver, Folder("close"));
+        QVERIFY2(failures.empty(), qPrintable(Report(failures)));
+    }
+
+    void theMenuPutsTheListInNaturalOrder() {
+        QtDriver driver;
+        const auto failures = TheMenuPutsTheListInNaturalOrder(driver, Folder("natural"));
+        QVERIFY2(failures.empty(), qPrintable(Report(failures)));
+    }
+
+    void anOutputFolderTakesTheResults() {
+        QtDriver driver;
+        const auto failures = AnOutputFolderTakesTheResults(driver, Folder("output"));
         QVERIFY2(failures.empty(), qPrintable(Report(failures)));
     }
 };

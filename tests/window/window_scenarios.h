@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "fixture_bytes.h"
+#include "make_folders.h"
 #include "filelist/path_helpers.h"
 #include "job/job_options.h"
+#include "window/list_menu.h"
 #include "platform/files.h"
 #include "platform/utf.h"
 
@@ -46,6 +48,11 @@ public:
     virtual bool Busy() = 0;
     virtual bool WindowOpen() = 0;
     virtual std::u16string ControlText(int control) = 0;
+    // The list's rows, top to bottom.
+    virtual std::vector<std::u16string> Rows() = 0;
+    // The list's context menu opened on row `row`, and the item of `command`
+    // (window/list_menu.h) chosen.
+    virtual void ChooseFromListMenu(int row, int command) = 0;
 };
 
 namespace scenario {
@@ -176,6 +183,54 @@ inline std::vector<std::string> ClosingDuringAJobAsksFirst(WindowDriver& driver,
     Expect(failures, boxes.size() == 3, "boxes after 是: " + std::to_string(boxes.size()));
     if (boxes.size() == 3) Expect(failures, boxes[2].text == u"正在转换，是否取消并退出？", "asked " + ToUtf8(boxes[2].text));
     OnlyCompletePdfs(failures, folder, inputs);
+    return failures;
+}
+
+// The menu's 按名称排序 puts 图1 … 图12, scan9, scan10 and Scan11 in
+// natural order, and 倒序 turns the list round.
+inline std::vector<std::string> TheMenuPutsTheListInNaturalOrder(WindowDriver& driver, const std::u16string& folder) {
+    using namespace scenario;
+    Failures failures;
+    std::vector<std::u16string> natural = {folder + u"scan9.pdf", folder + u"scan10.pdf", folder + u"Scan11.pdf"};
+    for (int i = 1; i <= 12; ++i) natural.push_back(folder + FormatText(u"图%d.pdf", {i}));
+    // Restored as saved: in character-code order, as the first versions sorted.
+    std::vector<std::u16string> saved = natural;
+    std::sort(saved.begin(), saved.end());
+    for (const std::u16string& path : saved) WriteNewFile(path, MinimalPdf(1));
+    driver.Open(saved, JobOptions{});
+    Expect(failures, driver.Rows() == saved, "the restored list is not as saved");
+    driver.ChooseFromListMenu(0, kMenuSortByName);
+    Expect(failures, driver.Rows() == natural, "按名称排序 did not give the natural order");
+    driver.ChooseFromListMenu(0, kMenuReverse);
+    Expect(failures, driver.Rows() == std::vector<std::u16string>(natural.rbegin(), natural.rend()),
+           "倒序 did not turn the list round");
+    return failures;
+}
+
+// With an output folder chosen every result goes there and nothing beside
+// the sources; the summary names the results.
+inline std::vector<std::string> AnOutputFolderTakesTheResults(WindowDriver& driver, const std::u16string& folder) {
+    using namespace scenario;
+    Failures failures;
+    const std::u16string sources = folder + u"来源/", out = folder + u"输出/";
+    if (!MakeFolders(sources) || !MakeFolders(out)) return {"no folders for the test"};
+    const std::vector<std::u16string> inputs = {sources + u"图2.png", sources + u"图10.png"};
+    for (const std::u16string& input : inputs) WriteNewFile(input, TinyPng());
+    JobOptions options;
+    options.outputFolder = out.substr(0, out.size() - 1);
+    driver.Open(inputs, options);
+    driver.Click(kConvert);
+    Expect(failures, driver.WaitUntil([&] { return !driver.Busy(); }), "the job did not end");
+    const std::vector<ScenarioBox> boxes = driver.Boxes();
+    Expect(failures, boxes.size() == 1, "boxes shown: " + std::to_string(boxes.size()));
+    if (!boxes.empty()) Expect(failures, boxes[0].title == u"转换完成", "summary titled " + ToUtf8(boxes[0].title));
+    for (const char16_t* name : {u"图2.pdf", u"图10.pdf"}) {
+        Expect(failures, CompletePdf(out + name), "not in the output folder: " + ToUtf8(name));
+        if (!boxes.empty())
+            Expect(failures, boxes[0].text.find(PathJoin(options.outputFolder, name)) != std::u16string::npos,
+                   "the summary does not name " + ToUtf8(name));
+    }
+    Expect(failures, Others(sources, inputs).empty(), "something was written beside the sources");
     return failures;
 }
 

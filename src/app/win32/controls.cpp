@@ -15,8 +15,16 @@ ControlStyle StyleOf(const ControlEntry& entry) {
                     WS_EX_CLIENTEDGE};
         case ControlKind::Edit: return {L"EDIT", WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE};
         case ControlKind::Label: return {L"STATIC", 0, 0};
+        case ControlKind::ComboBox: return {L"COMBOBOX", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0};
     }
     return {L"STATIC", 0, 0};
+}
+
+Rect WindowPlaceOf(const ControlEntry& entry, Rect place) {
+    // A drop-down list's height is that of its open list; the closed box
+    // takes the height its font gives it.
+    if (entry.kind == ControlKind::ComboBox) place.height = kDropDownHeight;
+    return place;
 }
 
 HWND Controls::Handle(ControlId id) const {
@@ -31,9 +39,10 @@ Controls CreateControls(HWND window, HINSTANCE instance, HFONT font) {
         const ControlEntry& entry = kControls[i];
         const ControlStyle style = StyleOf(entry);
         const std::wstring text = Wide(entry.text);
+        const Rect place = WindowPlaceOf(entry, {entry.x, entry.y, entry.width, entry.height});
         HWND control = ::CreateWindowExW(style.exStyle, style.className, text.c_str(),
-                                         WS_CHILD | WS_VISIBLE | style.style, entry.x, entry.y, entry.width,
-                                         entry.height, window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(entry.id)),
+                                         WS_CHILD | WS_VISIBLE | style.style, place.x, place.y, place.width,
+                                         place.height, window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(entry.id)),
                                          instance, nullptr);
         if (control && font) ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
         controls.all[i] = control;

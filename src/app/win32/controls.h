@@ -7,6 +7,7 @@
 #include <array>
 
 #include "window/control_table.h"
+#include "window/window_layout.h"
 
 namespace quillet::win32 {
 
@@ -18,6 +19,11 @@ struct ControlStyle {
 
 // The window class and styles of a control of the table.
 ControlStyle StyleOf(const ControlEntry& entry);
+
+// The window rectangle that gives `entry` the place `place`: a drop-down
+// list is as high as its open list (kDropDownHeight).
+inline constexpr int kDropDownHeight = 160;
+Rect WindowPlaceOf(const ControlEntry& entry, Rect place);
 
 struct Controls {
     std::array<HWND, kControls.size()> all{};  // in table order; null where creation failed

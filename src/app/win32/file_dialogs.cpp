@@ -73,17 +73,40 @@ std::vector<std::u16string> AskForFiles(HWND owner) {
     return ChosenFiles(buffer, dialog.nFileOffset);
 }
 
-std::optional<std::u16string> AskForFolder(HWND owner) {
+namespace {
+
+// Opens the browser at the folder passed as its user value.
+int CALLBACK StartAt(HWND browser, UINT message, LPARAM, LPARAM start) {
+    if (message == BFFM_INITIALIZED && start) ::SendMessageW(browser, BFFM_SETSELECTIONW, TRUE, start);
+    return 0;
+}
+
+std::optional<std::u16string> BrowseForFolder(HWND owner, const wchar_t* title, const std::u16string& start) {
+    const std::wstring startAt(start.begin(), start.end());
     BROWSEINFOW browse{};
     browse.hwndOwner = owner;
-    browse.lpszTitle = L"选择文件夹（只取其中可转换的文件）";
+    browse.lpszTitle = title;
     browse.ulFlags = BIF_RETURNONLYFSDIRS | BIF_EDITBOX | BIF_NEWDIALOGSTYLE;
+    if (!start.empty()) {
+        browse.lpfn = &StartAt;
+        browse.lParam = reinterpret_cast<LPARAM>(startAt.c_str());
+    }
     PIDLIST_ABSOLUTE item = ::SHBrowseForFolderW(&browse);
     if (!item) return std::nullopt;
     wchar_t path[MAX_PATH] = {};
     ::SHGetPathFromIDListW(item, path);
     ::CoTaskMemFree(item);
     return Text(path, std::wcslen(path));
+}
+
+}  // namespace
+
+std::optional<std::u16string> AskForFolder(HWND owner) {
+    return BrowseForFolder(owner, L"选择文件夹（只取其中可转换的文件）", {});
+}
+
+std::optional<std::u16string> AskForOutputFolder(HWND owner, const std::u16string& start) {
+    return BrowseForFolder(owner, L"选择输出文件夹", start);
 }
 
 }  // namespace quillet::win32

@@ -1,6 +1,7 @@
 #pragma once
 // The two add dialogs: the common open-file dialog with several files at
-// once, and the shell's folder browser.
+// once, and the shell's folder browser; the browser also picks the output
+// folder.
 #include <windows.h>
 
 #include <optional>
@@ -23,5 +24,9 @@ std::vector<std::u16string> AskForFiles(HWND owner);
 
 // The chosen folder; none when the browser was cancelled.
 std::optional<std::u16string> AskForFolder(HWND owner);
+
+// The output folder, the browser opened at `start` (empty: its own choice);
+// none when it was cancelled.
+std::optional<std::u16string> AskForOutputFolder(HWND owner, const std::u16string& start);
 
 }  // namespace quillet::win32

@@ -3,9 +3,12 @@
 #include <commctrl.h>
 #include <windowsx.h>
 
+#include <algorithm>
+
 #include "app/about_text.h"
 #include "app/win32/file_dialogs.h"
 #include "app/win32/list_box_view.h"
+#include "app/win32/list_menu.h"
 #include "app/win32/path_opener.h"
 #include "app/win32/summary_dialog.h"
 #include "app/win32/window_messages.h"
@@ -37,6 +40,18 @@ void SetTopmost(HWND window, bool on) {
 
 void Place(HWND control, const Rect& place) {
     if (control) ::MoveWindow(control, place.x, place.y, place.width, place.height, TRUE);
+}
+
+void FillComboBox(HWND combo, const std::vector<std::u16string>& items, int selected) {
+    if (!combo) return;
+    ::SendMessageW(combo, CB_RESETCONTENT, 0, 0);
+    for (const std::u16string& item : items)
+        ::SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(item).c_str()));
+    ::SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
+}
+
+int ComboSelection(HWND combo) {
+    return combo ? static_cast<int>(::SendMessageW(combo, CB_GETCURSEL, 0, 0)) : -1;
 }
 
 const ControlEntry& EntryOf(ControlId id) {
@@ -110,7 +125,8 @@ MainWindow::~MainWindow() {
 
 LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-        case WM_COMMAND: OnCommand(LOWORD(wParam)); return 0;
+        case WM_COMMAND: OnCommand(LOWORD(wParam), HIWORD(wParam)); return 0;
+        case WM_CONTEXTMENU: OnContextMenu(reinterpret_cast<HWND>(wParam), lParam); return 0;
         case WM_NOTIFY: return OnNotify(*reinterpret_cast<const NMHDR*>(lParam));
         case WM_CTLCOLORLISTBOX: return ListBackground(reinterpret_cast<HDC>(wParam));
         case WM_SIZE: LayOut(); return 0;
@@ -156,16 +172,28 @@ void MainWindow::OnCreate(HINSTANCE instance, const WindowSetup& setup) {
     tips_ = ::CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance,
                               nullptr);
-    if (tips_ && list) {
-        TOOLINFOW tool{};
-        tool.cbSize = sizeof tool;
-        tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-        tool.hwnd = window_;
-        tool.uId = reinterpret_cast<UINT_PTR>(list);
-        tool.lpszText = LPSTR_TEXTCALLBACKW;
-        ::SendMessageW(tips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    if (tips_) {
+        // Every control with a tooltip asks for its text when it shows
+        // (TTN_GETDISPINFOW): the list's rows show their paths, the convert
+        // button's text follows the job.
+        for (std::size_t i = 0; i < kControls.size(); ++i) {
+            HWND control = controls_.all[i];
+            if (!control || (kControls[i].id != kListBox && ToolTipOf(kControls[i].id).empty())) continue;
+            TOOLINFOW tool{};
+            tool.cbSize = sizeof tool;
+            tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+            tool.hwnd = window_;
+            tool.uId = reinterpret_cast<UINT_PTR>(control);
+            tool.lpszText = LPSTR_TEXTCALLBACKW;
+            ::SendMessageW(tips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+        }
         ::SendMessageW(tips_, TTM_SETMAXTIPWIDTH, 0, 1200);
-        ::SetWindowSubclass(list, &ListProcedure, kListSubclass, reinterpret_cast<DWORD_PTR>(this));
+        if (list) ::SetWindowSubclass(list, &ListProcedure, kListSubclass, reinterpret_cast<DWORD_PTR>(this));
+    }
+    for (const ChoiceOption& option : kChoiceOptions) {
+        std::vector<std::u16string> items;
+        for (const PaperChoice& choice : option.choices) items.emplace_back(choice.text);
+        FillComboBox(controls_.Handle(option.control), items, 0);
     }
     AddAboutToSystemMenu();
 
@@ -197,6 +225,10 @@ void MainWindow::ApplyOptions(const AppSettings& settings) {
                        settings.options.*option.value ? BST_CHECKED : BST_UNCHECKED, 0);
     for (const TextOption& option : kTextOptions)
         if (!(settings.options.*option.value).empty()) SetText(controls_.Handle(option.control), settings.options.*option.value);
+    for (const ChoiceOption& option : kChoiceOptions)
+        ::SendMessageW(controls_.Handle(option.control), CB_SETCURSEL,
+                       static_cast<WPARAM>(ChoiceIndex(option, settings.options.*option.value)), 0);
+    for (const FolderOption& option : kFolderOptions) controller_.SetOutputFolder(settings.options.*option.value);
     if (settings.alwaysOnTop) {
         ::SendMessageW(controls_.Handle(kAlwaysOnTopCheck), BM_SETCHECK, BST_CHECKED, 0);
         SetTopmost(window_, true);
@@ -207,11 +239,18 @@ JobOptions MainWindow::Options() const {
     JobOptions options;
     for (const FlagOption& option : kFlagOptions) options.*option.value = IsChecked(controls_.Handle(option.control));
     for (const TextOption& option : kTextOptions) options.*option.value = ControlText(controls_.Handle(option.control));
+    for (const ChoiceOption& option : kChoiceOptions)
+        options.*option.value = ChoiceAt(option, ComboSelection(controls_.Handle(option.control)));
+    for (const FolderOption& option : kFolderOptions) options.*option.value = controller_.OutputFolder();
     return options;
 }
 
-void MainWindow::OnCommand(int id) {
+void MainWindow::OnCommand(int id, int notification) {
     HWND list = controls_.Handle(kListBox);
+    if (id >= kMenuOpen && id <= kMenuReverse) {
+        controller_.ListMenuChosen(static_cast<ListMenuCommand>(id), menuRow_, SelectedListRows(list));
+        return;
+    }
     switch (id) {
         case kAddFilesButton: controller_.AddFiles(AskForFiles(window_)); break;
         case kAddFolderButton:
@@ -225,13 +264,49 @@ void MainWindow::OnCommand(int id) {
         case kBottomButton: controller_.MoveSelected(MoveDirection::Bottom, SelectedListRows(list)); break;
         case kConvertButton: controller_.ConvertPressed(Options()); break;
         case kAlwaysOnTopCheck: ApplyAlwaysOnTop(); break;
-        case IDCANCEL: controller_.CancelPressed(); break;  // Esc, through the dialog keys
-        default:
-            // A text option counts only with its check box ticked.
-            for (const TextOption& option : kTextOptions)
-                if (id == option.usedWith) ShowJob(controller_.Look());
+        case kOutputPlaceCombo:
+            if (notification == CBN_SELCHANGE)
+                controller_.OutputPlacePicked(ComboSelection(controls_.Handle(kOutputPlaceCombo)));
             break;
+        case IDCANCEL: controller_.CancelPressed(); break;  // Esc, through the dialog keys
+        default: {
+            // An option used with a check box counts only with it ticked.
+            bool usedWith = false;
+            for (const FlagOption& option : kFlagOptions) usedWith = usedWith || id == option.usedWith;
+            for (const TextOption& option : kTextOptions) usedWith = usedWith || id == option.usedWith;
+            if (usedWith) ShowJob(controller_.Look());
+            break;
+        }
     }
+}
+
+// A right click on a row outside the selection selects that row first, as
+// the list's own click does; Shift+F10 or the menu key opens the menu at the
+// first selected row.
+void MainWindow::OnContextMenu(HWND from, LPARAM at) {
+    HWND list = controls_.Handle(kListBox);
+    if (!list || from != list || !controller_.Look().ListEnabled()) return;
+    POINT screen{GET_X_LPARAM(at), GET_Y_LPARAM(at)};
+    std::vector<int> selected = SelectedListRows(list);
+    int row = -1;
+    if (screen.x == -1 && screen.y == -1) {
+        row = selected.empty() ? -1 : selected.front();
+        RECT item{};
+        if (row < 0 || ::SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item)) == LB_ERR)
+            ::GetClientRect(list, &item);
+        screen = POINT{item.left + 8, item.bottom};
+        ::ClientToScreen(list, &screen);
+    } else {
+        POINT client = screen;
+        ::ScreenToClient(list, &client);
+        row = ListRowAt(list, client);
+        if (row >= 0 && std::find(selected.begin(), selected.end(), row) == selected.end()) {
+            selected = {row};
+            SelectListRows(list, selected, -1);
+        }
+    }
+    menuRow_ = row;
+    ShowListMenu(window_, screen, row, !selected.empty(), List().Size());
 }
 
 void MainWindow::ApplyAlwaysOnTop() { SetTopmost(window_, IsChecked(controls_.Handle(kAlwaysOnTopCheck))); }
@@ -246,6 +321,16 @@ void MainWindow::SetDropHighlight(bool on) {
     if (HWND list = controls_.Handle(kListBox)) ::InvalidateRect(list, nullptr, TRUE);
 }
 
+std::u16string MainWindow::ToolTip(HWND control) const {
+    for (std::size_t i = 0; i < kControls.size(); ++i) {
+        if (controls_.all[i] != control) continue;
+        const ControlId id = kControls[i].id;
+        if (id == kConvertButton && controller_.Look().JobRunning()) return std::u16string(kCancelToolTip);
+        return std::u16string(ToolTipOf(id));
+    }
+    return {};
+}
+
 std::u16string MainWindow::RowTip(POINT point) const {
     const int row = ListRowAt(controls_.Handle(kListBox), point);
     if (row < 0 || row >= static_cast<int>(List().Size())) return {};
@@ -256,10 +341,16 @@ LRESULT MainWindow::OnNotify(const NMHDR& header) {
     if (header.hwndFrom != tips_ || header.code != TTN_GETDISPINFOW) return 0;
     auto& info = const_cast<NMTTDISPINFOW&>(reinterpret_cast<const NMTTDISPINFOW&>(header));
     static thread_local std::wstring text;  // the tooltip reads it after this returns
-    POINT point{};
-    ::GetCursorPos(&point);
-    ::ScreenToClient(controls_.Handle(kListBox), &point);
-    text = Wide(RowTip(point));
+    HWND control = reinterpret_cast<HWND>(header.idFrom);
+    HWND list = controls_.Handle(kListBox);
+    if (control == list) {
+        POINT point{};
+        ::GetCursorPos(&point);
+        ::ScreenToClient(list, &point);
+        text = Wide(RowTip(point));
+    } else {
+        text = Wide(ToolTip(control));
+    }
     info.lpszText = text.data();
     return 0;
 }
@@ -271,8 +362,9 @@ void MainWindow::LayOut() {
     const bool running = controller_.Look().JobRunning();
     for (std::size_t i = 0; i < kControls.size(); ++i) {
         const ControlEntry& entry = kControls[i];
-        Place(controls_.all[i], running && entry.id == kStatusLine ? StatusPlaceWhileRunning(width, height)
-                                                                   : ControlPlace(entry, width, height));
+        Place(controls_.all[i], WindowPlaceOf(entry, running && entry.id == kStatusLine
+                                                          ? StatusPlaceWhileRunning(width, height)
+                                                          : ControlPlace(entry, width, height)));
     }
     Place(bar_, ProgressBarPlace(width, height));
 }
@@ -311,9 +403,13 @@ void MainWindow::ShowJob(const JobLook& look) {
     for (ControlId id : {kListBox, kAddFilesButton, kAddFolderButton, kRemoveButton, kClearButton, kUpButton,
                          kDownButton, kTopButton, kBottomButton})
         ::EnableWindow(controls_.Handle(id), editable);
-    for (const FlagOption& option : kFlagOptions) ::EnableWindow(controls_.Handle(option.control), editable);
+    auto usable = [this](ControlId usedWith) { return usedWith == ControlId{} || IsChecked(controls_.Handle(usedWith)); };
+    for (const FlagOption& option : kFlagOptions)
+        ::EnableWindow(controls_.Handle(option.control), editable && usable(option.usedWith));
     for (const TextOption& option : kTextOptions)
-        ::EnableWindow(controls_.Handle(option.control), editable && IsChecked(controls_.Handle(option.usedWith)));
+        ::EnableWindow(controls_.Handle(option.control), editable && usable(option.usedWith));
+    for (const ChoiceOption& option : kChoiceOptions) ::EnableWindow(controls_.Handle(option.control), editable);
+    for (const FolderOption& option : kFolderOptions) ::EnableWindow(controls_.Handle(option.control), editable);
 
     const bool running = look.JobRunning();
     HWND convert = controls_.Handle(kConvertButton);
@@ -335,6 +431,14 @@ void MainWindow::ShowJob(const JobLook& look) {
         ::ShowWindow(bar_, running ? SW_SHOWNA : SW_HIDE);
     }
     LayOut();
+}
+
+void MainWindow::ShowOutputPlace(const std::vector<std::u16string>& items, int selected) {
+    FillComboBox(controls_.Handle(kOutputPlaceCombo), items, selected);
+}
+
+std::optional<std::u16string> MainWindow::AskForOutputFolder(const std::u16string& start) {
+    return win32::AskForOutputFolder(window_, start);
 }
 
 void MainWindow::ShowNotice(const Notice& notice) {

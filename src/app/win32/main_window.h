@@ -60,7 +60,9 @@ private:
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
     void OnCreate(HINSTANCE instance, const WindowSetup& setup);
     void ApplyOptions(const AppSettings& settings);
-    void OnCommand(int id);
+    void OnCommand(int id, int notification);
+    void OnContextMenu(HWND from, LPARAM at);
+    std::u16string ToolTip(HWND control) const;
     void AddAboutToSystemMenu();
     bool OnSystemCommand(WPARAM command);
     void ApplyAlwaysOnTop();
@@ -76,9 +78,11 @@ private:
     void ShowRows(const std::vector<std::u16string>& rows) override;
     void ShowSelection(const std::vector<int>& rows, int scrollTo) override;
     void ShowJob(const JobLook& look) override;
+    void ShowOutputPlace(const std::vector<std::u16string>& items, int selected) override;
     void ShowNotice(const Notice& notice) override;
     bool AskYesNo(const std::u16string& caption, const std::u16string& text) override;
     SummaryAnswer ShowSummary(const SummaryBox& box) override;
+    std::optional<std::u16string> AskForOutputFolder(const std::u16string& start) override;
     bool OpenPath(const std::u16string& path) override;
     void CloseSoon() override;
 
@@ -86,12 +90,13 @@ private:
     HFONT font_ = nullptr;
     Controls controls_;
     HWND bar_ = nullptr;  // the progress bar, shown while a job runs
-    HWND tips_ = nullptr;  // the tooltip of the list's rows
+    HWND tips_ = nullptr;  // the tooltips of the controls and of the list's rows
     DropTargets drops_;
     HBRUSH normalBrush_ = nullptr;
     HBRUSH highlightBrush_ = nullptr;
     bool dropHighlight_ = false;
     bool marquee_ = false;  // the bar runs without end (while merging)
+    int menuRow_ = -1;      // the row under the pointer when the list's menu opened
     WindowReporter reporter_;
     WindowController controller_;
 };

@@ -1,5 +1,5 @@
 // quillet.exe as a user meets it, driven from outside its process: found by
-// its title, its sixteen controls checked, convert pressed on the list (two
+// its title, its controls checked, convert pressed on the list (two
 // PDFs and a PNG) restored from a settings file written beforehand, the
 // merged file waited for, and the settings written when it closes. Also its
 // resources: the icon group, the manifest and, with quillet-cli.exe's, the
@@ -129,7 +129,7 @@ TEST_F(QuilletExeTest, RestoredListConvertedAndSettingsSavedOnClose) {
     ::GetClientRect(window, &client);
     ::GetWindowRect(window, &outer);
     EXPECT_EQ(client.right, 780);
-    EXPECT_EQ(client.bottom, 580);
+    EXPECT_EQ(client.bottom, 612);
     EXPECT_EQ(outer.left, 60);
     EXPECT_EQ(outer.top, 40);
 
@@ -159,10 +159,15 @@ TEST_F(QuilletExeTest, RestoredListConvertedAndSettingsSavedOnClose) {
         {1012, u"Edit", u"冒烟测试", {212, 462, 400, 486}, WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE},
         {1013, u"Button", u"一键转换为PDF", {420, 460, 560, 490}, tab, 0, push},
         {1016, u"Button", u"窗口置顶", {572, 462, 672, 486}, tab, 0, check},
-        {1014, u"Static", status, {10, 502, 750, 524}, 0, 0},
+        {1017, u"Static", u"纸张大小：", {10, 504, 82, 524}, 0, 0},
+        {1018, u"ComboBox", u"原始尺寸", {84, 500, 194, 0}, tab | CBS_DROPDOWNLIST, 0},
+        {1019, u"Static", u"输出位置：", {208, 504, 280, 524}, 0, 0},
+        {1020, u"ComboBox", u"源文件旁", {282, 500, 582, 0}, tab | CBS_DROPDOWNLIST, 0},
+        {1021, u"Button", u"双面打印（奇数页起）", {596, 500, 770, 524}, tab, 0, check},
+        {1014, u"Static", status, {10, 534, 750, 556}, 0, 0},
         {1015, u"Static",
          u"支持：图片 / Word / PowerPoint / PDF；Word、PPT 转换需要本机已安装对应 Office 或 WPS 兼容组件。",
-         {10, 526, 750, 548}, 0, 0},
+         {10, 558, 750, 580}, 0, 0},
     };
     // The children in creation order, which is the order of the table.
     std::vector<HWND> children;
@@ -181,7 +186,11 @@ TEST_F(QuilletExeTest, RestoredListConvertedAndSettingsSavedOnClose) {
         EXPECT_EQ(place.left, e.place.left);
         EXPECT_EQ(place.top, e.place.top);
         EXPECT_EQ(place.right, e.place.right);
-        EXPECT_EQ(place.bottom, e.place.bottom);
+        // A closed drop-down list is as high as its font makes it.
+        if (e.place.bottom != 0)
+            EXPECT_EQ(place.bottom, e.place.bottom);
+        else
+            EXPECT_LE(place.bottom - place.top, 30);
         const DWORD controlStyle = static_cast<DWORD>(::GetWindowLongW(control, GWL_STYLE));
         EXPECT_EQ(controlStyle & (WS_CHILD | WS_VISIBLE | e.style), WS_CHILD | WS_VISIBLE | e.style);
         EXPECT_EQ(controlStyle & WS_DISABLED, 0u);

@@ -48,6 +48,16 @@ public:
     }
     bool WindowOpen() override { return ::IsWindow(test_.window) != 0; }
     std::u16string ControlText(int control) override { return TextOf(::GetDlgItem(test_.window, control)); }
+    std::vector<std::u16string> Rows() override { return test::Rows(::GetDlgItem(test_.window, 1001)); }
+    // The row selected, as the right click does, then the menu's command as
+    // the menu reports it when an item is chosen.
+    void ChooseFromListMenu(int row, int command) override {
+        HWND list = ::GetDlgItem(test_.window, 1001);
+        ::SendMessageW(list, LB_SETSEL, FALSE, -1);
+        ::SendMessageW(list, LB_SETSEL, TRUE, row);
+        ::SendMessageW(test_.window, WM_COMMAND, MAKEWPARAM(command, 0), 0);
+        test_.Pump();
+    }
 
 private:
     WindowTest& test_;
@@ -74,6 +84,18 @@ TEST_F(WindowScenarios, EscapeCancelsALongJob) {
 TEST_F(WindowScenarios, SlashInMergeNameIsRefused) {
     Win32Driver driver(*this);
     const auto failures = SlashInMergeNameIsRefused(driver, folder);
+    EXPECT_TRUE(failures.empty()) << Report(failures);
+}
+
+TEST_F(WindowScenarios, TheMenuPutsTheListInNaturalOrder) {
+    Win32Driver driver(*this);
+    const auto failures = TheMenuPutsTheListInNaturalOrder(driver, folder);
+    EXPECT_TRUE(failures.empty()) << Report(failures);
+}
+
+TEST_F(WindowScenarios, AnOutputFolderTakesTheResults) {
+    Win32Driver driver(*this);
+    const auto failures = AnOutputFolderTakesTheResults(driver, folder);
     EXPECT_TRUE(failures.empty()) << Report(failures);
 }
 

@@ -2,7 +2,8 @@
 // loop, the font, the restored list and options, the list commands and
 // their status texts, the row tooltips, the look during a job and the
 // question before closing, a window that grows, the always-on-top box, the
-// saved place, the system menu's 关于.
+// saved place, the system menu's 关于, the row of the output settings, the
+// list's menu, the tooltips.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <commctrl.h>
@@ -11,6 +12,7 @@
 
 #include "app/win32/file_dialogs.h"
 #include "app/win32/list_box_view.h"
+#include "app/win32/list_menu.h"
 #include "app/win32/path_opener.h"
 #include "app/win32/summary_dialog.h"
 #include "app/win32/window_messages.h"
@@ -43,7 +45,8 @@ TEST_F(WindowTest, TabAndShiftTabFollowTheControlTable) {
     AppSettings merging;
     merging.options.merge = true;  // the merge name takes the focus only when merging
     Open(merging);
-    const std::vector<int> order = {1002, 1003, 1004, 1005, 1006, 1007, 1008, 1009, 1001, 1010, 1012, 1013, 1016};
+    const std::vector<int> order = {1002, 1003, 1004, 1005, 1006, 1007, 1008, 1009, 1001,
+                                    1010, 1012, 1013, 1016, 1018, 1020, 1021};
     auto press = [&](bool shift) {
         BYTE keys[256];
         ::GetKeyboardState(keys);
@@ -344,7 +347,7 @@ TEST_F(WindowTest, SummaryOpensTheResultsThroughTheShell) {
     EXPECT_EQ(GetEntryType(folder + u"插图.pdf"), EntryType::File);
 }
 
-// It opens at 780 x 580 and can be enlarged: the list takes the extra room,
+// It opens at 780 x 612 and can be enlarged: the list takes the extra room,
 // the rows below it stay at the bottom; it cannot be made smaller.
 TEST_F(WindowTest, WindowGrowsWithItsList) {
     Open();
@@ -352,19 +355,20 @@ TEST_F(WindowTest, WindowGrowsWithItsList) {
     RECT client{};
     ::GetClientRect(window, &client);
     EXPECT_EQ(client.right, 780);
-    EXPECT_EQ(client.bottom, 580);
-    RECT outer{0, 0, 1100, 800};
+    EXPECT_EQ(client.bottom, 612);
+    RECT outer{0, 0, 1100, 832};
     ::AdjustWindowRectEx(&outer, win32::kWindowStyle, FALSE, 0);
     ::SetWindowPos(window, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top, SWP_NOMOVE | SWP_NOZORDER);
     Pump();
     ::GetClientRect(window, &client);
     ASSERT_EQ(client.right, 1100);
-    ASSERT_EQ(client.bottom, 800);
+    ASSERT_EQ(client.bottom, 832);
     const struct {
         int id;
         RECT place;
-    } grown[] = {{1002, {10, 12, 98, 40}},    {1001, {10, 50, 1070, 670}}, {1010, {10, 682, 100, 706}},
-                 {1013, {420, 680, 560, 710}}, {1014, {10, 722, 1070, 744}}, {1015, {10, 746, 1070, 768}}};
+    } grown[] = {{1002, {10, 12, 98, 40}},     {1001, {10, 50, 1070, 670}},  {1010, {10, 682, 100, 706}},
+                 {1013, {420, 680, 560, 710}}, {1021, {596, 720, 770, 744}}, {1014, {10, 754, 1070, 776}},
+                 {1015, {10, 778, 1070, 800}}};
     for (const auto& control : grown) {
         const RECT place = PlaceInParent(Control(control.id));
         EXPECT_EQ(place.left, control.place.left) << control.id;
@@ -376,7 +380,100 @@ TEST_F(WindowTest, WindowGrowsWithItsList) {
     Pump();
     ::GetClientRect(window, &client);
     EXPECT_EQ(client.right, 780);
-    EXPECT_EQ(client.bottom, 580);
+    EXPECT_EQ(client.bottom, 612);
+    // The drop-down lists move with the bottom row too.
+    EXPECT_EQ(PlaceInParent(Control(1020)).top, 500);
+}
+
+std::vector<std::u16string> ComboItems(HWND combo) {
+    std::vector<std::u16string> items;
+    const LRESULT count = ::SendMessageW(combo, CB_GETCOUNT, 0, 0);
+    for (int i = 0; i < count; ++i) {
+        std::wstring text(static_cast<std::size_t>(::SendMessageW(combo, CB_GETLBTEXTLEN, i, 0)) + 1, L'\0');
+        ::SendMessageW(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text.data()));
+        items.push_back(U16(text.c_str()));
+    }
+    return items;
+}
+
+// The row of the output settings shows the saved options and hands them to
+// the job: the paper's three sizes, the output place, the duplex box that
+// counts only when merging.
+TEST_F(WindowTest, OutputSettingsRowShowsAndGivesTheOptions) {
+    AppSettings settings;
+    settings.options.merge = true;
+    settings.options.paperSize = PaperSize::Letter;
+    settings.options.outputFolder = folder + u"输出";
+    settings.options.oddStart = true;
+    win32::MainWindow& main = Open(settings);
+    HWND paper = Control(1018), place = Control(1020);
+    EXPECT_EQ(ComboItems(paper), (std::vector<std::u16string>{u"原始尺寸", u"A4", u"Letter"}));
+    EXPECT_EQ(::SendMessageW(paper, CB_GETCURSEL, 0, 0), 2);
+    EXPECT_EQ(ComboItems(place), (std::vector<std::u16string>{u"源文件旁", folder + u"输出", u"选择文件夹…"}));
+    EXPECT_EQ(::SendMessageW(place, CB_GETCURSEL, 0, 0), 1);
+    EXPECT_EQ(::SendMessageW(Control(1021), BM_GETCHECK, 0, 0), BST_CHECKED);
+    EXPECT_TRUE(::IsWindowEnabled(Control(1021)));
+    EXPECT_EQ(main.Options(), settings.options);
+
+    // 源文件旁 picked as a user picks it: the list reports the change.
+    ::SendMessageW(place, CB_SETCURSEL, 0, 0);
+    ::SendMessageW(window, WM_COMMAND, MAKEWPARAM(1020, CBN_SELCHANGE), reinterpret_cast<LPARAM>(place));
+    ::SendMessageW(paper, CB_SETCURSEL, 1, 0);
+    Click(1010);  // merging off: the duplex box is locked
+    EXPECT_FALSE(::IsWindowEnabled(Control(1021)));
+    const JobOptions chosen = main.Options();
+    EXPECT_TRUE(chosen.outputFolder.empty());
+    EXPECT_EQ(chosen.paperSize, PaperSize::A4);
+    EXPECT_EQ(ComboItems(place).size(), 3u);  // the folder stays on offer
+}
+
+// The list's context menu: its items from the window controller's table,
+// offered as the pointer's row, the selection and the list allow; its
+// commands reach the controller.
+TEST_F(WindowTest, ListMenuOffersAndOrders) {
+    HMENU menu = win32::MakeListMenu(-1, false, 1);
+    ASSERT_NE(menu, nullptr);
+    std::vector<std::u16string> items, enabled;
+    for (int i = 0; i < ::GetMenuItemCount(menu); ++i) {
+        wchar_t text[64] = {};
+        if (::GetMenuStringW(menu, i, text, 64, MF_BYPOSITION) == 0) continue;  // a separator
+        items.push_back(U16(text));
+        if (!(::GetMenuState(menu, i, MF_BYPOSITION) & MF_GRAYED)) enabled.push_back(U16(text));
+    }
+    ::DestroyMenu(menu);
+    EXPECT_EQ(items, (std::vector<std::u16string>{u"打开", u"打开所在文件夹", u"移除", u"置顶", u"置底", u"按名称排序",
+                                                  u"按修改时间排序", u"倒序"}));
+    EXPECT_TRUE(enabled.empty());
+
+    AppSettings settings;
+    for (const char16_t* name : {u"/d/p10.pdf", u"/c/P2.pdf", u"/a/p1.pdf"}) settings.files.push_back(name);
+    Open(settings);
+    HWND list = Control(1001);
+    ::SendMessageW(list, LB_SETSEL, TRUE, 0);
+    ::SendMessageW(window, WM_COMMAND, MAKEWPARAM(kMenuSortByName, 0), 0);
+    EXPECT_EQ(Rows(list), (std::vector<std::u16string>{u"/a/p1.pdf", u"/c/P2.pdf", u"/d/p10.pdf"}));
+    EXPECT_EQ(SelectedRows(list), std::vector<int>{2});
+    EXPECT_EQ(Status(), u"已按名称排序，列表共 3 个");
+    ::SendMessageW(window, WM_COMMAND, MAKEWPARAM(kMenuReverse, 0), 0);
+    EXPECT_EQ(Rows(list).front(), u"/d/p10.pdf");
+}
+
+// Each control explains itself in its tooltip, the new settings included;
+// the convert button's says how to cancel while a job runs.
+TEST_F(WindowTest, ControlsHaveTheirTooltips) {
+    win32::MainWindow& main = Open();
+    auto tipOf = [&](int id) {
+        NMTTDISPINFOW info{};
+        info.hdr.hwndFrom = main.Tips();
+        info.hdr.idFrom = reinterpret_cast<UINT_PTR>(Control(id));
+        info.hdr.code = TTN_GETDISPINFOW;
+        ::SendMessageW(window, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&info));
+        return info.lpszText ? U16(info.lpszText) : std::u16string();
+    };
+    for (int id : {1002, 1010, 1013, 1018, 1020, 1021}) EXPECT_EQ(tipOf(id), ToolTipOf(static_cast<ControlId>(id))) << id;
+    EXPECT_NE(tipOf(1018).find(u"10 毫米"), std::u16string::npos);
+    EXPECT_TRUE(tipOf(1014).empty());
+    EXPECT_GE(::SendMessageW(main.Tips(), TTM_GETTOOLCOUNT, 0, 0), static_cast<LRESULT>(std::size(kControlToolTips)));
 }
 
 TEST(OpenFileDialog, ChosenFiles) {
@@ -396,7 +493,7 @@ TEST(OpenFileDialog, ChosenFiles) {
 TEST(WindowPlace, SavedPlaceOnlyWithTheTitleBarOnAMonitor) {
     if (NoDisplay()) GTEST_SKIP() << kNoDisplay;
     const SIZE outer = win32::OuterWindowSize();
-    RECT frame{0, 0, 780, 580};
+    RECT frame{0, 0, 780, 612};
     ::AdjustWindowRectEx(&frame, win32::kWindowStyle, FALSE, 0);
     EXPECT_EQ(outer.cx, frame.right - frame.left);
     EXPECT_EQ(outer.cy, frame.bottom - frame.top);
