@@ -147,3 +147,39 @@ TEST_F(WindowTest, FolderBrowserAddsTheConvertibleFiles) {
     EXPECT_EQ(names, (std::vector<std::u16string>{u"a.jpg", u"B.PNG", u"notes.txt"}));
     EXPECT_EQ(Status(), u"已添加 3 个文件，列表共 3 个");
 }
+
+// 选择文件夹… in the output place opens the folder browser titled
+// 选择输出文件夹; the chosen folder becomes the output place, a cancel keeps
+// the place as it was.
+TEST_F(WindowTest, OutputPlacePicksAFolderInTheBrowser) {
+    ASSERT_TRUE(MakeFolder(folder + u"输出"));
+    win32::MainWindow& main = Open();
+    HWND place = Control(1020);
+    auto pick = [&](int item, const std::u16string& chosen) {
+        std::vector<std::u16string> texts;
+        std::thread user([&] {
+            HWND browser = FindFolderBrowser();
+            ASSERT_NE(browser, nullptr);
+            texts = StaticTexts(browser);
+            EXPECT_TRUE(WaitFor([&] { return FolderTreeFilled(browser); }, std::chrono::seconds(120)));
+            if (chosen.empty()) {
+                ::SendMessageW(browser, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+                return;
+            }
+            ::SendMessageW(browser, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(W(chosen).c_str()));
+            ::SendMessageW(browser, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        });
+        ::SendMessageW(place, CB_SETCURSEL, static_cast<WPARAM>(item), 0);
+        ::SendMessageW(window, WM_COMMAND, MAKEWPARAM(1020, CBN_SELCHANGE), reinterpret_cast<LPARAM>(place));
+        user.join();
+        EXPECT_NE(std::find(texts.begin(), texts.end(), u"选择输出文件夹"), texts.end());
+    };
+    pick(1, folder + u"输出");
+    EXPECT_EQ(AsciiLower(main.Controller().OutputFolder()), AsciiLower(folder + u"输出"));
+    EXPECT_EQ(::SendMessageW(place, CB_GETCOUNT, 0, 0), 3);
+    EXPECT_EQ(::SendMessageW(place, CB_GETCURSEL, 0, 0), 1);
+    pick(2, u"");  // cancelled
+    EXPECT_EQ(::SendMessageW(place, CB_GETCURSEL, 0, 0), 1);
+    EXPECT_EQ(AsciiLower(main.Options().outputFolder), AsciiLower(folder + u"输出"));
+}
+

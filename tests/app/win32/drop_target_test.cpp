@@ -74,8 +74,8 @@ TEST_F(WindowTest, FileDragTintsTheListAndTheDropPostsEveryPath) {
         data->Release();
         Pump();
     }
-    // The folder gave its convertible file; the batch is sorted by name.
-    EXPECT_EQ(Rows(list), (std::vector<std::u16string>{a, b, c, d}));
+    // The drop's own order, the folder's convertible file in its place.
+    EXPECT_EQ(Rows(list), (std::vector<std::u16string>{c, d, a, b}));
     EXPECT_EQ(Status(), u"没有新增文件（已在列表中，或不是支持的类型）");  // the second drop added nothing
 }
 
