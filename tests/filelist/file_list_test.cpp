@@ -78,7 +78,7 @@ TEST_F(FileListFolder, GivenBatchKeepsItsOrderWithFoldersInPlace) {
 TEST_F(FileListFolder, AddPathsDuplicatesAndMissingPaths) {
 #ifdef _WIN32
     // Windows folds the case of names: A.pdf and a.pdf are one file and one
-    // entry, whichever spelling came first.
+    // entry, the spelling that sorts first (the capital, by its code point).
     std::u16string A = Touch(u"A.pdf"), a = folder + u"a.pdf", missing = folder + u"missing.pdf";
     std::u16string doubled = folder + u"/a.pdf";
     const struct {
@@ -88,7 +88,7 @@ TEST_F(FileListFolder, AddPathsDuplicatesAndMissingPaths) {
         int added;
         Paths after;
     } cases[] = {
-        {"case differs: the first spelling kept", {}, {a, A}, 1, {a}},
+        {"case differs: the spelling sorted first kept", {}, {a, A}, 1, {A}},
         {"already listed in another case", {A}, {a}, 0, {A}},
         {"missing paths dropped", {}, {missing, a, u""}, 1, {a}},
         {"separators not normalised", {a}, {doubled}, 1, {a, doubled}},

@@ -60,6 +60,9 @@ TEST_F(ProfileSettingsTest, WrittenAsTheFileLayoutSaysAndReadBack) {
     state.top = 40;
     state.options.merge = true;
     state.options.mergeName = u"季度报告";
+    state.options.paperSize = PaperSize::A4;
+    state.options.outputFolder = u"D:\\导出\\扫描";
+    state.options.oddStart = true;
     state.files = {File(u"b.pdf"), File(u"报告.docx")};
     SaveSettingsTo(ini, state);
 
@@ -68,6 +71,9 @@ TEST_F(ProfileSettingsTest, WrittenAsTheFileLayoutSaysAndReadBack) {
     EXPECT_EQ(Raw(L"Window", L"Top"), u"40");
     EXPECT_EQ(Raw(L"Options", L"MergePdf"), u"1");
     EXPECT_EQ(Raw(L"Options", L"AlwaysOnTop"), u"0");
+    EXPECT_EQ(Raw(L"Options", L"PageSize"), u"a4");
+    EXPECT_EQ(Raw(L"Options", L"OutputFolder"), u"D:\\导出\\扫描");
+    EXPECT_EQ(Raw(L"Options", L"OddStart"), u"1");
     EXPECT_EQ(Raw(L"Files", L"Count"), u"2");
     EXPECT_EQ(Raw(L"Files", L"File1"), state.files[0]);
     EXPECT_EQ(Raw(L"Files", L"File2"), state.files[1]);
@@ -79,6 +85,7 @@ TEST_F(ProfileSettingsTest, WrittenAsTheFileLayoutSaysAndReadBack) {
     EXPECT_TRUE(s.options.merge);
     EXPECT_FALSE(s.alwaysOnTop);
     EXPECT_EQ(s.options.mergeName, u"季度报告");
+    EXPECT_EQ(s.options, state.options);
     EXPECT_EQ(s.files, state.files);
 
     // Without a window rectangle the saved position stays as it was.
