@@ -64,6 +64,34 @@ bool FolderTreeFilled(HWND browser) {
     return root && ::SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CHILD, root) != 0;
 }
 
+// The text of the item selected in the browser's folder tree.
+std::u16string SelectedFolderName(HWND browser) {
+    HWND tree = ::GetDlgItem(browser, 0x3741);
+    const LPARAM item = ::SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0);
+    if (!item) return {};
+    wchar_t text[MAX_PATH] = {};
+    TVITEMW data{};
+    data.mask = TVIF_TEXT;
+    data.hItem = reinterpret_cast<HTREEITEM>(item);
+    data.pszText = text;
+    data.cchTextMax = MAX_PATH;
+    ::SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&data));
+    return U16(text);
+}
+
+// Selects `folder` in the browser as a click on it would, again until the
+// tree shows it selected: a selection made while the tree is still being
+// filled in the background can be lost.
+bool SelectInBrowser(HWND browser, const std::u16string& folder) {
+    const std::u16string name = PathFileName(folder);
+    return WaitFor(
+        [&] {
+            ::SendMessageW(browser, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(W(folder).c_str()));
+            return SelectedFolderName(browser) == name;
+        },
+        std::chrono::seconds(120));
+}
+
 // The texts of a dialog's static controls, the title among them.
 std::vector<std::u16string> StaticTexts(HWND dialog) {
     std::vector<std::u16string> texts;
@@ -124,7 +152,7 @@ TEST_F(WindowTest, FolderBrowserAddsTheConvertibleFiles) {
             // The folder is picked in the tree, as a click on it would, once
             // the tree has been filled.
             EXPECT_TRUE(WaitFor([&] { return FolderTreeFilled(browser); }, std::chrono::seconds(120)));
-            ::SendMessageW(browser, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(W(chosen).c_str()));
+            EXPECT_TRUE(SelectInBrowser(browser, chosen));
             ::SendMessageW(browser, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
         });
         ModalWatcher watcher;
@@ -166,7 +194,7 @@ TEST_F(WindowTest, OutputPlacePicksAFolderInTheBrowser) {
                 ::SendMessageW(browser, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
                 return;
             }
-            ::SendMessageW(browser, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(W(chosen).c_str()));
+            EXPECT_TRUE(SelectInBrowser(browser, chosen));
             ::SendMessageW(browser, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
         });
         ::SendMessageW(place, CB_SETCURSEL, static_cast<WPARAM>(item), 0);
