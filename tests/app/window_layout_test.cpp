@@ -49,7 +49,7 @@ private slots:
         } grown[] = {
             {1002, {10, 12, 88, 28}},   {1009, {616, 12, 66, 28}},   {1001, {10, 50, 1060, 620}},
             {1010, {10, 682, 90, 24}},  {1012, {212, 682, 188, 24}}, {1013, {420, 680, 140, 30}},
-            {1016, {572, 682, 100, 24}}, {1018, {84, 720, 110, 24}},  {1020, {282, 720, 300, 24}},
+            {1016, {572, 682, 100, 24}}, {1018, {90, 720, 110, 24}},  {1020, {292, 720, 290, 24}},
             {1021, {596, 720, 174, 24}}, {1014, {10, 754, 1060, 22}}, {1015, {10, 778, 1060, 22}},
         };
         for (const auto& control : grown) QCOMPARE(Control(window, control.id)->geometry(), control.place);
@@ -83,10 +83,10 @@ private slots:
             {1012, "QLineEdit", QStringLiteral("转换结果"), {212, 462, 188, 24}},
             {1013, "QPushButton", QStringLiteral("一键转换为PDF"), {420, 460, 140, 30}},
             {1016, "QCheckBox", QStringLiteral("窗口置顶"), {572, 462, 100, 24}},
-            {1017, "QLabel", QStringLiteral("纸张大小："), {10, 504, 72, 20}},
-            {1018, "QComboBox", QStringLiteral("原始尺寸"), {84, 500, 110, 24}},
-            {1019, "QLabel", QStringLiteral("输出位置："), {208, 504, 72, 20}},
-            {1020, "QComboBox", QStringLiteral("源文件旁"), {282, 500, 300, 24}},
+            {1017, "QLabel", QStringLiteral("纸张大小："), {10, 504, 78, 20}},
+            {1018, "QComboBox", QStringLiteral("原始尺寸"), {90, 500, 110, 24}},
+            {1019, "QLabel", QStringLiteral("输出位置："), {212, 504, 78, 20}},
+            {1020, "QComboBox", QStringLiteral("源文件旁"), {292, 500, 290, 24}},
             {1021, "QCheckBox", QStringLiteral("双面打印（奇数页起）"), {596, 500, 174, 24}},
             {1014, "QLabel", QStringLiteral("就绪：拖入文件或点击“添加文件”"), {10, 534, 740, 22}},
             {1015, "QLabel", hint, {10, 558, 740, 22}},

@@ -40,7 +40,7 @@ TEST(WindowLayout, TheListGrowsAndTheRowsBelowStayAtTheBottom) {
         {kAddFilesButton, {10, 12, 88, 28}},   {kBottomButton, {616, 12, 66, 28}},
         {kListBox, {10, 50, 1060, 620}},       {kMergeCheck, {10, 682, 90, 24}},
         {kMergeNameEdit, {212, 682, 188, 24}}, {kConvertButton, {420, 680, 140, 30}},
-        {kPaperCombo, {84, 720, 110, 24}},     {kOutputPlaceCombo, {282, 720, 300, 24}},
+        {kPaperCombo, {90, 720, 110, 24}},     {kOutputPlaceCombo, {292, 720, 290, 24}},
         {kOddStartCheck, {596, 720, 174, 24}}, {kStatusLine, {10, 754, 1060, 22}},
         {kHintLine, {10, 778, 1060, 22}},
     };
